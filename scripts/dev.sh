@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Quillmere's one entry point for setting up, building, testing and running.
+#
+#   scripts/dev.sh apt      install every Debian package the project needs
+#   scripts/dev.sh test     apt, then build and run all tests (plain and sanitized)
+#   scripts/dev.sh run      apt, then build the release and start the tool
+#   scripts/dev.sh bench    apt, then build the release and run the benchmarks
+#   scripts/dev.sh fuzz [S] apt, then build the fuzz targets and run each for S seconds
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$here"
+
+# Everything the build, the tests, the window and the fuzzers need, by Debian name.
+packages=(
+  cmake ninja-build g++ git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  xvfb xauth x11-utils imagemagick fonts-arphic-uming
+  clang libclang-rt-14-dev
+)
+
+install_packages() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "installing: ${missing[*]}"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+run_tests() {
+  cmake --workflow --preset debug
+  cmake --workflow --preset asan
+  if [ -x scripts/fuzz.sh ]; then
+    scripts/fuzz.sh "${QUILL_FUZZ_SECONDS:-30}"
+  fi
+}
+
+case "${1:-}" in
+  apt) install_packages ;;
+  test) install_packages; run_tests ;;
+  run)
+    install_packages
+    cmake --preset release >/dev/null
+    cmake --build --preset release
+    shift
+    if [ -x build/release/src/window/quillmere ]; then
+      exec build/release/src/window/quillmere "$@"
+    fi
+    exec build/release/src/cli/quillmere-cli "$@"
+    ;;
+  bench)
+    install_packages
+    shift
+    exec scripts/bench.sh "$@"
+    ;;
+  fuzz)
+    install_packages
+    shift
+    exec scripts/fuzz.sh "${1:-600}"
+    ;;
+  *)
+    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    exit 64
+    ;;
+esac

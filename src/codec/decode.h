@@ -1,0 +1,32 @@
+#pragma once
+// Reading a text file: its byte-order mark decides UTF-8, UTF-16 of either
+// order, a refused UTF-32, or else UTF-8 when the bytes are valid UTF-8 and
+// code page 936 otherwise.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/text.h"
+
+namespace quill {
+
+struct TextReadResult {
+  enum Kind { Empty, Decoded, Refused };
+  Kind kind = Empty;
+  Text text;  // with Decoded
+};
+
+// Opens `path` under `fileNo` for binary reading, reads it whole in one read,
+// closes the number and decodes the bytes. Open and read errors pass on as
+// RunError with nothing left open.
+TextReadResult ReadTextFile(TextView path, int16_t fileNo);
+
+// `bytes` holds at least one byte; UTF-16 is reordered inside it.
+TextReadResult DecodeTextBytes(std::span<char> bytes);
+
+// `utf` is the whole file, its three-byte UTF-8 mark included; decoding starts
+// at index 3.
+Text Utf8ToUnicode(std::span<const char> utf);
+
+}  // namespace quill

@@ -1,0 +1,22 @@
+#pragma once
+// Writing a page in the encoding the options show at that moment.
+
+#include <cstdint>
+
+#include "platform/text.h"
+
+namespace quill {
+
+enum class PageEncoding { Gb2312, Utf8, NotChosen };
+
+// Writes `page` to `path` under `fileNo` and closes the number again.
+// Gb2312: through code page 936, no mark. Utf8: mark EF BB BF, then WriteFile.
+// NotChosen: nothing is opened or written. Failures raise RunError.
+void WritePage(TextView path, int16_t fileNo, TextView page, PageEncoding encoding);
+
+// `fid` is a page file just opened for binary writing; writes the mark and the
+// standard UTF-8 form of `s`, then closes every open file. Failures close the
+// file and raise RunError.
+void WriteFile(int16_t fid, TextView s);
+
+}  // namespace quill

@@ -1,0 +1,132 @@
+#include "platform/codepage.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace quill {
+namespace {
+
+constexpr unsigned kLeadFirst = 0x81, kLeadLast = 0xFE;
+constexpr unsigned kTrailFirst = 0x40, kTrailLast = 0xFE;
+constexpr unsigned kTrails = kTrailLast - kTrailFirst + 1;
+constexpr char16_t kEuro = u'\u20AC';
+
+// The code page as two flat tables, filled once from glibc's GBK converter:
+// decoding one pair and encoding one unit are then a single lookup each,
+// which keeps a 100 MB text at memory speed.
+struct Tables {
+  // Unit of the pair (lead, trail), 0 where the pair is no character.
+  std::array<char16_t, (kLeadLast - kLeadFirst + 1) * kTrails> decode{};
+  // Bytes of a unit: 0 where the code page lacks it, the byte itself below
+  // 0x100, lead << 8 | trail for a pair.
+  std::array<uint16_t, 0x10000> encode{};
+
+  Tables() {
+    iconv_t cd = iconv_open("UTF-16LE", "GBK");
+    if (cd != reinterpret_cast<iconv_t>(-1)) {
+      for (unsigned lead = kLeadFirst; lead <= kLeadLast; ++lead) {
+        for (unsigned trail = kTrailFirst; trail <= kTrailLast; ++trail) {
+          char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+          unsigned char out[8];
+          char* ip = in;
+          char* op = reinterpret_cast<char*>(out);
+          size_t il = 2, ol = sizeof out;
+          iconv(cd, nullptr, nullptr, nullptr, nullptr);
+          if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0 || ol != sizeof out - 2) {
+            continue;  // no character, or not one unit
+          }
+          const auto unit = static_cast<char16_t>(out[0] | (out[1] << 8));
+          decode[(lead - kLeadFirst) * kTrails + (trail - kTrailFirst)] = unit;
+          if (encode[unit] == 0) encode[unit] = static_cast<uint16_t>(lead << 8 | trail);
+        }
+      }
+      iconv_close(cd);
+    }
+    for (unsigned b = 1; b < 0x80; ++b) encode[b] = static_cast<uint16_t>(b);
+    encode[kEuro] = 0x80;  // the one single byte above 0x7F that code page 936 defines
+  }
+};
+
+const Tables& GetTables() {
+  static const Tables tables;
+  return tables;
+}
+
+}  // namespace
+
+Text AnsiToText(std::string_view bytes) {
+  const Tables& t = GetTables();
+  Text out;
+  out.resize(bytes.size());
+  char16_t* o = out.data();
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    const unsigned b = *p;
+    if (b < 0x80) {
+      *o++ = static_cast<char16_t>(b);
+      ++p;
+    } else if (b == 0x80) {
+      *o++ = kEuro;
+      ++p;
+    } else if (b == 0xFF || p + 1 == end) {
+      *o++ = u'?';
+      ++p;
+    } else {
+      const unsigned trail = p[1];
+      const char16_t unit = (trail >= kTrailFirst && trail <= kTrailLast)
+                                ? t.decode[(b - kLeadFirst) * kTrails + (trail - kTrailFirst)]
+                                : char16_t{0};
+      if (unit != 0) {
+        *o++ = unit;
+        p += 2;
+      } else {
+        // No character: the lead byte alone becomes "?", and the next byte is
+        // read afresh, so an ASCII byte after a stray lead byte survives.
+        *o++ = u'?';
+        ++p;
+      }
+    }
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
+  return out;
+}
+
+void AppendAnsi(std::string& out, TextView text) {
+  const Tables& t = GetTables();
+  const size_t start = out.size();
+  out.resize(start + text.size() * 2);
+  char* o = out.data() + start;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    if (u < 0x80) {
+      *o++ = static_cast<char>(u);
+      continue;
+    }
+    const uint16_t code = t.encode[u];
+    if (code == 0) {
+      // A surrogate pair is one character that the code page lacks: one "?".
+      if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        ++i;
+      }
+      *o++ = '?';
+    } else if (code < 0x100) {
+      *o++ = static_cast<char>(code);
+    } else {
+      *o++ = static_cast<char>(code >> 8);
+      *o++ = static_cast<char>(code & 0xFF);
+    }
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
+}
+
+std::string TextToAnsi(TextView text) {
+  std::string out;
+  AppendAnsi(out, text);
+  return out;
+}
+
+}  // namespace quill

@@ -1,0 +1,21 @@
+#pragma once
+// The ANSI code page of this tool: code page 936 (GBK), with 0x80 as the euro
+// sign. Neither direction ever fails.
+
+#include <string>
+#include <string_view>
+
+#include "platform/text.h"
+
+namespace quill {
+
+// Bytes of code page 936 to text. A byte pair that forms no character, a lone
+// lead byte and 0xFF each become "?".
+Text AnsiToText(std::string_view bytes);
+
+// Text to bytes of code page 936, one or two per character. A character that
+// the code page lacks becomes one "?"; a surrogate pair is one character.
+std::string TextToAnsi(TextView text);
+void AppendAnsi(std::string& out, TextView text);
+
+}  // namespace quill

@@ -1,0 +1,44 @@
+#pragma once
+// The window operations a run needs. The window carries them out with real
+// controls; the console program and the tests offer them too, so the whole run
+// works against any of them.
+
+#include <cstdint>
+
+#include "platform/text.h"
+
+namespace quill {
+
+// Message styles and answers, in the system's numbering.
+inline constexpr int32_t kMbOk = 0;
+inline constexpr int32_t kMbIconWarning = 48;
+inline constexpr int32_t kMbYesNoWarning = 52;  // 48 + 4
+inline constexpr int32_t kIdYes = 6;
+inline constexpr int32_t kIdNo = 7;
+
+class RunHost {
+ public:
+  virtual ~RunHost() = default;
+
+  // The status line shows `text` in place of what it showed.
+  virtual void SetStatus(const Text& text) = 0;
+  // Disables Run, the folder picker and the folder box.
+  virtual void LockControls() = 0;
+  virtual void SetStopEnabled(bool on) = 0;
+  // Enables Run, the picker and the folder box, disables Stop, then empties
+  // sText and sHtml of the run state.
+  virtual void ResetControls() = 0;
+  // A modal Yes/No question with the exclamation icon: kIdYes or kIdNo.
+  virtual int32_t AskYesNo(const Text& prompt, const Text& title) = 0;
+  // A modal message with an OK button; kMbIconWarning adds the icon, kMbOk none.
+  virtual void ShowMessage(const Text& text, int32_t style, const Text& title) = 0;
+  // Runs every window event already queued, each to its end.
+  virtual void PumpEvents() = 0;
+  virtual void Beep() = 0;
+  virtual Text FolderText() = 0;
+  virtual bool IncludeSubfolders() = 0;
+  virtual bool Gb2312Chosen() = 0;
+  virtual bool Utf8Chosen() = 0;
+};
+
+}  // namespace quill

@@ -1,0 +1,70 @@
+#pragma once
+// A RunHost that notes every call as one line of text and answers from
+// settings the test chooses. Hooks let a test act inside a pump, as a user
+// clicking Stop or switching an option would.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "run/run_host.h"
+#include "run/run_state.h"
+
+namespace quill::test {
+
+class RecordingHost : public RunHost {
+ public:
+  explicit RecordingHost(RunState& state) : state_(state) {}
+
+  // Settings the run reads.
+  Text folder;
+  bool subfolders = false;
+  bool gb2312 = true;
+  bool utf8 = false;
+  std::vector<int32_t> answers;  // AskYesNo answers in turn; kIdYes when they run out
+
+  // Called inside PumpEvents with the number of pumps so far (1-based).
+  std::function<void(int)> onPump;
+
+  // What happened, one entry per call: "SetStatus(...)", "LockControls", ...
+  // Reads of the options and the folder are left out.
+  std::vector<std::string> calls;
+  std::vector<Text> statuses;
+  int pumps = 0;
+
+  void SetStatus(const Text& text) override {
+    statuses.push_back(text);
+    calls.push_back("SetStatus(" + ToUtf8(text) + ")");
+  }
+  void LockControls() override { calls.push_back("LockControls"); }
+  void SetStopEnabled(bool on) override { calls.push_back(on ? "SetStopEnabled(true)" : "SetStopEnabled(false)"); }
+  void ResetControls() override {
+    calls.push_back("ResetControls");
+    state_.sText.clear();
+    state_.sHtml.clear();
+  }
+  int32_t AskYesNo(const Text& prompt, const Text& title) override {
+    calls.push_back("AskYesNo(" + ToUtf8(prompt) + "|" + ToUtf8(title) + ")");
+    if (answers.empty()) return kIdYes;
+    const int32_t answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
+  void ShowMessage(const Text& text, int32_t style, const Text& title) override {
+    calls.push_back("ShowMessage(" + ToUtf8(text) + "|" + std::to_string(style) + "|" + ToUtf8(title) + ")");
+  }
+  void PumpEvents() override {
+    ++pumps;
+    if (onPump) onPump(pumps);
+  }
+  void Beep() override { calls.push_back("Beep"); }
+  Text FolderText() override { return folder; }
+  bool IncludeSubfolders() override { return subfolders; }
+  bool Gb2312Chosen() override { return gb2312; }
+  bool Utf8Chosen() override { return utf8; }
+
+ private:
+  RunState& state_;
+};
+
+}  // namespace quill::test
