@@ -142,6 +142,17 @@ void MakeTransparent(QLabel* label) {
   label->setAutoFillBackground(false);
 }
 
+// Sizes a label to its text. Some Song faces put the underline below their
+// descent, so an underlined label is made tall enough to show it.
+void FitToText(QLabel* label) {
+  label->adjustSize();
+  if (!label->font().underline()) return;
+  const QFontMetrics metrics(label->font());
+  const int bottom = metrics.ascent() + metrics.underlinePos() + 2 * metrics.lineWidth();
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  if (label->height() < bottom) label->resize(label->width(), bottom);
+}
+
 void SetTextColour(QWidget* widget, const QColor& colour) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::WindowText, colour);
@@ -216,7 +227,7 @@ void FrmQuillmere::BuildControls() {
   SetTextColour(LblUrl, QColor(0, 0, 128));
   MakeTransparent(LblUrl);
   LblUrl->setText(MakerAddress());
-  LblUrl->adjustSize();
+  FitToText(LblUrl);
   LblUrl->setCursor(LinkCursor());
   LblUrl->setToolTip(QStringLiteral("在线帮助！"));
 
@@ -268,7 +279,7 @@ void FrmQuillmere::showEvent(QShowEvent* event) {
 
 void FrmQuillmere::SetStatus(const QString& text) {
   lblMsg->setText(text);
-  lblMsg->adjustSize();
+  FitToText(lblMsg);
   host_.ArmPump();
   emit statusShown(text);
 }
