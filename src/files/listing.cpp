@@ -5,7 +5,9 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/run_error.h"
@@ -38,6 +40,16 @@ int32_t WordOf(mode_t ownMode, Follow followed) {
   return kAttrSystem;
 }
 
+// Equal texts, compared as bytes (the unit comparison of the string
+// classes goes unit by unit).
+bool SameUnits(TextView a, TextView b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
 // True when `pattern` asks for every entry: no pattern at all, "*" or "*.*"
@@ -51,11 +63,12 @@ struct Listing {
   std::string pattern;  // empty when every entry matches
   bool withFolders = false;
 
-  // The entry returned last and its attribute word, so that a query for
-  // exactly "folder + name" right after (what a walk asks for every entry)
-  // needs no second look at the file system and gets the answer the listing
-  // went by.
-  Text lastName;
+  // The entry returned last, as the system's bytes, and its attribute word,
+  // so that a query for exactly "folder + name" right after (what a walk asks
+  // for every entry) needs no second look at the file system and gets the
+  // answer the listing went by.
+  std::string lastName;
+  bool lastAscii = false;
   int32_t lastWord = kAttrFailed;
   bool haveLast = false;
 
@@ -109,19 +122,26 @@ struct Listing {
       if (!pattern.empty() && ::fnmatch(pattern.c_str(), entry->d_name, 0) != 0) continue;
       const int32_t word = WordOfEntry(*entry);
       if (!Wanted(word)) continue;
-      lastName = NativeToPath(name);
+      lastName.assign(name);
+      lastAscii = IsAscii(name);
       lastWord = word;
       haveLast = true;
-      return lastName;
+      return lastAscii ? Text(name.begin(), name.end()) : NativeToPath(name);
     }
   }
 
-  // The remembered word when `path` is the entry returned last.
+  // The remembered word when `path` names the entry returned last: the same
+  // bytes would reach the system. The folder is compared first, as units.
   bool Remembered(TextView path, int32_t& word) const {
-    if (!haveLast || path.size() != folder.size() + lastName.size()) return false;
-    if (path.substr(0, folder.size()) != folder || path.substr(folder.size()) != lastName) return false;
-    word = lastWord;
-    return true;
+    if (!haveLast || path.size() < folder.size() || !SameUnits(path.substr(0, folder.size()), folder)) {
+      return false;
+    }
+    const TextView name = path.substr(folder.size());
+    const bool same = lastAscii ? std::equal(name.begin(), name.end(), lastName.begin(), lastName.end(),
+                                             [](char16_t unit, char byte) { return unit == char16_t(byte); })
+                                : PathToNative(name) == lastName;
+    if (same) word = lastWord;
+    return same;
   }
 };
 
@@ -145,7 +165,8 @@ Text Dir(TextView pathWithPattern, int32_t mask) {
   // closing separator left off so that a missing folder in an existing one
   // reports a missing file (53) and a wrong path above it a missing path (76).
   const TextView bare = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
-  DIR* dir = ::opendir(folder.empty() ? "." : PathToNative(folder).c_str());
+  const std::string native = folder.empty() ? std::string(".") : PathToNative(folder);
+  DIR* dir = ::opendir(native.c_str());
   if (dir == nullptr) throw ErrnoToRunError(errno, bare);
 
   listing.dir = dir;

@@ -17,9 +17,8 @@ constexpr size_t kGrowth = 100;
 const TextView kNothingFound = u"没有找到可转换的文本和图片文件！";
 
 // The lists keep a fixed number of places: a store past the last one is
-// error 9, never a silent growth. `value` is taken only when the store is
-// made, so the statement can be performed again after a growth.
-void Store(std::vector<Text>& list, int16_t place, Text&& value) {
+// error 9, never a silent growth.
+void Store(std::vector<Text>& list, int16_t place, Text value) {
   if (place < 0 || static_cast<size_t>(place) >= list.size()) Raise(err::kSubscriptOutOfRange);
   list[static_cast<size_t>(place)] = std::move(value);
 }
@@ -55,19 +54,20 @@ void FindFiles(RunState& state, RunHost& host, TextView startFolder, TextView pa
   while (head < tail) {
     // A copy: the queue may be reallocated while this folder is listed.
     const Text folder = queue[static_cast<size_t>(head)];
+    Text path = folder;  // the folder, then each entry's name after it
     Text name = Dir(folder + Text(pattern), kAttrWithFolders);
     while (!name.empty()) {
       host.PumpEvents();
       if (state.bStop != kFalse) return;
-      Text path = folder + name;
+      path.resize(folder.size());
+      path.append(name);
       if ((GetFileAttributes(path) & kAttrDirectory) == kAttrDirectory) {
         if (name != u"." && name != u"..") {
-          path.push_back(kSep);
-          GrowingOnError9(queue, state.sFiles, [&] { Store(queue, tail, std::move(path)); });
+          GrowingOnError9(queue, state.sFiles, [&] { Store(queue, tail, path + kSep); });
           tail = Add16(tail, 1);
         }
       } else if (IsConvertibleKind(LowerAscii(TriperSuffix(name)))) {
-        GrowingOnError9(queue, state.sFiles, [&] { Store(state.sFiles, state.iFiles, std::move(path)); });
+        GrowingOnError9(queue, state.sFiles, [&] { Store(state.sFiles, state.iFiles, Text(path)); });
         state.iFiles = Add16(state.iFiles, 1);
       }
       name = Dir();

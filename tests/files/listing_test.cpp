@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <vector>
 
@@ -27,15 +26,6 @@ std::vector<Text> ListAll(TextView pathWithPattern, int32_t mask) {
   for (Text name = Dir(pathWithPattern, mask); !name.empty(); name = Dir()) names.push_back(name);
   std::sort(names.begin(), names.end());
   return names;
-}
-
-int ErrorOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const RunError& e) {
-    return e.Number();
-  }
-  return 0;
 }
 
 // One folder holding an entry of every kind the listing tells apart.
@@ -129,8 +119,12 @@ TEST_F(ListingTree, AttributeQueryAgreesWithListing) {
 TEST_F(ListingTree, FirstCallEndsTheOpenListing) {
   EXPECT_FALSE(Dir(Folder() + u"*.*", kAttrFilesOnly).empty());
   EXPECT_EQ(Dir(Folder() + u"sub/", kAttrFilesOnly), u"inner.txt");
+  // What the listing remembers of inner.txt answers for that path alone.
+  EXPECT_EQ(GetFileAttributes(Folder() + u"inner.txt"), -1);
+  EXPECT_EQ(GetFileAttributes(Folder() + u"sub/inner.tx"), -1);
+  EXPECT_EQ(GetFileAttributes(Folder() + u"sub/inner.txt"), 0);
   EXPECT_EQ(Dir(), u"");
-  EXPECT_EQ(ErrorOf([] { Dir(); }), err::kInvalidCall);  // nothing open after the end
+  EXPECT_THAT([] { Dir(); }, test::RaisesRunError(err::kInvalidCall));  // nothing open after the end
 }
 
 TEST(Listing, EmptyFolderGivesNoName) {
@@ -160,7 +154,8 @@ class ListingFailure : public testing::TestWithParam<FailureCase> {};
 TEST_P(ListingFailure, RaisesRunError) {
   test::TempDir dir;
   test::Touch(dir.Path() / "file.txt");
-  EXPECT_EQ(ErrorOf([&] { Dir(dir.TextOf(GetParam().folder) + u"/*.*", kAttrWithFolders); }), GetParam().number);
+  EXPECT_THAT([&] { Dir(dir.TextOf(GetParam().folder) + u"/*.*", kAttrWithFolders); },
+              test::RaisesRunError(GetParam().number));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ListingFailure,
@@ -174,7 +169,8 @@ TEST(Listing, UnreadableFolderRaisesPermissionDenied) {
   test::TempDir dir;
   dir.MakeDir("locked");
   fs::permissions(dir.Path() / "locked", fs::perms::none);
-  EXPECT_EQ(ErrorOf([&] { Dir(dir.TextOf("locked") + u"/*.*", kAttrWithFolders); }), err::kPermissionDenied);
+  EXPECT_THAT([&] { Dir(dir.TextOf("locked") + u"/*.*", kAttrWithFolders); },
+              test::RaisesRunError(err::kPermissionDenied));
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 #pragma once
 // Quick ways to put entries into a test tree: empty files without a stream
 // (tests make tens of thousands of them) and the special entries a listing
-// has to leave out.
+// has to leave out; and a matcher for the errors a listing or walk raises.
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+
+#include "platform/run_error.h"
 
 namespace quill::test {
 
@@ -20,6 +23,11 @@ inline void Touch(const std::filesystem::path& file) {
 
 inline void MakePipe(const std::filesystem::path& file) {
   if (::mkfifo(file.c_str(), 0644) != 0) throw std::runtime_error("cannot make pipe " + file.string());
+}
+
+// Matches a step (a callable) that raises RunError `number`.
+inline auto RaisesRunError(int32_t number) {
+  return testing::Throws<RunError>(testing::Property(&RunError::Number, number));
 }
 
 }  // namespace quill::test

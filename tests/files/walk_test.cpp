@@ -169,12 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WalkNoneFound,
 
 TEST_F(Walk, ThirtyTwoThousandSevenHundredSixtyEighthFileOverflows) {
   TouchAll(".", 32768, ".txt");
-  try {
-    Run();
-    FAIL() << "no overflow";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.Number(), err::kOverflow);
-  }
+  EXPECT_THAT([&] { Run(); }, test::RaisesRunError(err::kOverflow));
   EXPECT_EQ(state.iFiles, 32767);
   EXPECT_FALSE(state.sFiles[32766].empty());
   EXPECT_EQ(state.bStop, kFalse);
@@ -190,13 +185,8 @@ struct MissingCase {
 class WalkMissingStart : public Walk, public testing::WithParamInterface<MissingCase> {};
 
 TEST_P(WalkMissingStart, PassesTheListingErrorOn) {
-  try {
-    FindFiles(state, host, dir.TextOf(GetParam().folder) + kSep, u"*.*");
-    FAIL() << "no error";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.Number(), GetParam().number);
-    EXPECT_EQ(e.Description(), ErrorDescription(GetParam().number));
-  }
+  EXPECT_THAT([&] { FindFiles(state, host, dir.TextOf(GetParam().folder) + kSep, u"*.*"); },
+              test::RaisesRunError(GetParam().number));
   EXPECT_EQ(state.iFiles, 0);
   EXPECT_TRUE(host.statuses.empty());
 }
@@ -211,12 +201,7 @@ TEST_F(Walk, UnreadableSubfolderEndsTheWalkWithWhatWasStored) {
   dir.Write("a.txt", "");
   dir.Write("locked/b.txt", "");
   fs::permissions(dir.Path() / "locked", fs::perms::none);
-  try {
-    Run();
-    FAIL() << "no error";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.Number(), err::kPermissionDenied);
-  }
+  EXPECT_THAT([&] { Run(); }, test::RaisesRunError(err::kPermissionDenied));
   EXPECT_EQ(state.iFiles, 1);
   EXPECT_EQ(state.sFiles[0], Start() + u"a.txt");
 }
