@@ -104,7 +104,12 @@ void DecodeLenientUtf8(const unsigned char* u, size_t n, size_t b, UnitSink& sin
       b = CopyAscii(u, b, n, sink);
       continue;
     }
-    const size_t count = lead >= 0xFC ? 6 : lead >= 0xF8 ? 5 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const size_t count = lead >= 0xFC   ? 6
+                         : lead >= 0xF8 ? 5
+                         : lead >= 0xF0 ? 4
+                         : lead >= 0xE0 ? 3
+                         : lead >= 0xC0 ? 2
+                                        : 1;
     if (count > n - b) {
       sink.Put(u'?');
       return;
@@ -177,7 +182,8 @@ bool StartsWith(std::span<const char> bytes, std::string_view mark) {
 }
 
 bool HasHighByte(std::span<const char> bytes) {
-  return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return std::any_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 // UTF-16 after its two-byte mark: the pairs move two places down inside the
@@ -204,7 +210,9 @@ Text DecodeUtf16InPlace(std::span<char> bytes, bool bigEndian) {
   return text;
 }
 
-TextReadResult Decoded(Text text) { return {TextReadResult::Decoded, std::move(text)}; }
+TextReadResult Decoded(Text text) {
+  return {TextReadResult::Decoded, std::move(text)};
+}
 
 // Closes `fileNo` on the way out of a failure; the failure itself is what counts.
 void CloseQuietly(int16_t fileNo) {
@@ -231,7 +239,8 @@ TextReadResult DecodeTextBytes(std::span<char> bytes) {
   using namespace std::string_view_literals;
   if (StartsWith(bytes, "\xEF\xBB\xBF"sv)) return Decoded(Utf8ToUnicode(bytes));
   if (StartsWith(bytes, "\xFE\xFF"sv)) return Decoded(DecodeUtf16InPlace(bytes, true));
-  if (StartsWith(bytes, "\xFF\xFE\0\0"sv) || StartsWith(bytes, "\0\0\xFE\xFF"sv)) return {TextReadResult::Refused, {}};
+  if (StartsWith(bytes, "\xFF\xFE\0\0"sv) || StartsWith(bytes, "\0\0\xFE\xFF"sv))
+    return {TextReadResult::Refused, {}};
   if (StartsWith(bytes, "\xFF\xFE"sv)) return Decoded(DecodeUtf16InPlace(bytes, false));
 
   // No mark. A text that is valid UTF-8 and not plain ASCII is taken as UTF-8,
