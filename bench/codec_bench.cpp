@@ -282,22 +282,14 @@ void BM_TextPath(benchmark::State& state, bool utf8Input, PageEncoding encoding)
   state.counters["file_MB"] = sizeKb / 1024;
 }
 
-BENCHMARK_CAPTURE(BM_TextPath, GbkToGb2312, false, PageEncoding::Gb2312)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TextPath, GbkToUtf8, false, PageEncoding::Utf8)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TextPath, Utf8ToGb2312, true, PageEncoding::Gb2312)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TextPath, Utf8ToUtf8, true, PageEncoding::Utf8)
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+// A few runs each: every run is a pass over the whole file in two children.
+void TextPathRuns(benchmark::internal::Benchmark* b) {
+  b->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK_CAPTURE(BM_TextPath, GbkToGb2312, false, PageEncoding::Gb2312)->Apply(TextPathRuns);
+BENCHMARK_CAPTURE(BM_TextPath, GbkToUtf8, false, PageEncoding::Utf8)->Apply(TextPathRuns);
+BENCHMARK_CAPTURE(BM_TextPath, Utf8ToGb2312, true, PageEncoding::Gb2312)->Apply(TextPathRuns);
+BENCHMARK_CAPTURE(BM_TextPath, Utf8ToUtf8, true, PageEncoding::Utf8)->Apply(TextPathRuns);
 
 std::string ReadWhole(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

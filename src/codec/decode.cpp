@@ -93,38 +93,51 @@ char16_t LoneByte(unsigned byte) {
   return table[byte - 0x80];
 }
 
+// Walks the bytes from `b` on: ASCII runs are copied straight, and every other
+// sequence goes to `sequence`, which puts its units and answers how many bytes
+// it took, or 0 to stop. Gives the index where the walk ended.
+template <class Sequence>
+size_t WalkUtf8(const unsigned char* u, size_t n, size_t b, UnitSink& sink, Sequence sequence) {
+  while (b < n) {
+    sink.Room();
+    if (u[b] < 0x80) {
+      b = CopyAscii(u, b, n, sink);
+      continue;
+    }
+    const size_t took = sequence(b);
+    if (took == 0) break;
+    b += took;
+  }
+  return b;
+}
+
 // The lenient reading of a marked UTF-8 text. The lead byte alone fixes the
 // length of a sequence; the bytes after it are taken as they come; overlong
 // forms and surrogate values are kept; a sequence cut by the end gives "?".
 void DecodeLenientUtf8(const unsigned char* u, size_t n, size_t b, UnitSink& sink) {
-  while (b < n) {
-    sink.Room();
-    const unsigned lead = u[b];
-    if (lead < 0x80) {
-      b = CopyAscii(u, b, n, sink);
-      continue;
-    }
+  WalkUtf8(u, n, b, sink, [&](size_t at) -> size_t {
+    const unsigned lead = u[at];
     const size_t count = lead >= 0xFC   ? 6
                          : lead >= 0xF8 ? 5
                          : lead >= 0xF0 ? 4
                          : lead >= 0xE0 ? 3
                          : lead >= 0xC0 ? 2
                                         : 1;
-    if (count > n - b) {
+    if (count > n - at) {
       sink.Put(u'?');
-      return;
+      return n - at;
     }
     if (count == 1) {
       sink.Put(LoneByte(lead));
-    } else {
-      uint32_t value = lead & (0x7Fu >> count);
-      for (size_t k = 1; k < count; ++k) value = value << 6 | (u[b + k] & 0x3Fu);
-      // Above U+10FFFF there is no character at all.
-      if (value > 0x10FFFF) Raise(err::kInvalidCall);
-      PutScalar(value, sink);
+      return 1;
     }
-    b += count;
-  }
+    uint32_t value = lead & (0x7Fu >> count);
+    for (size_t k = 1; k < count; ++k) value = value << 6 | (u[at + k] & 0x3Fu);
+    // Above U+10FFFF there is no character at all.
+    if (value > 0x10FFFF) Raise(err::kInvalidCall);
+    PutScalar(value, sink);
+    return count;
+  });
 }
 
 // Standard UTF-8 only: false at the first byte that breaks it (a stray
@@ -132,26 +145,20 @@ void DecodeLenientUtf8(const unsigned char* u, size_t n, size_t b, UnitSink& sin
 // a sequence cut short).
 bool DecodeStrictUtf8(const unsigned char* u, size_t n, UnitSink& sink) {
   static constexpr uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
-  size_t b = 0;
-  while (b < n) {
-    sink.Room();
-    const unsigned lead = u[b];
-    if (lead < 0x80) {
-      b = CopyAscii(u, b, n, sink);
-      continue;
-    }
+  const size_t end = WalkUtf8(u, n, 0, sink, [&](size_t at) -> size_t {
+    const unsigned lead = u[at];
     const size_t count = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (count == 0 || count > n - b) return false;
+    if (count == 0 || count > n - at) return 0;
     uint32_t value = lead & (0x7Fu >> count);
     for (size_t k = 1; k < count; ++k) {
-      if ((u[b + k] & 0xC0) != 0x80) return false;
-      value = value << 6 | (u[b + k] & 0x3Fu);
+      if ((u[at + k] & 0xC0) != 0x80) return 0;
+      value = value << 6 | (u[at + k] & 0x3Fu);
     }
-    if (value < kLeast[count] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+    if (value < kLeast[count] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
     PutScalar(value, sink);
-    b += count;
-  }
-  return true;
+    return count;
+  });
+  return end == n;
 }
 
 // Code page 936 in slices, each ending just after a byte below 0x40: such a

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "error_of.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/run_error.h"
@@ -15,6 +16,7 @@ namespace quill {
 namespace {
 
 using namespace std::string_literals;
+using test::ErrorOf;
 
 TextReadResult Decode(std::string bytes) {
   return DecodeTextBytes(std::span<char>(bytes.data(), bytes.size()));
@@ -22,15 +24,6 @@ TextReadResult Decode(std::string bytes) {
 
 Text Utf8(const std::string& bytes) {
   return Utf8ToUnicode(std::span<const char>(bytes.data(), bytes.size()));
-}
-
-int ErrorOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const RunError& e) {
-    return e.Number();
-  }
-  return 0;
 }
 
 Text Repeat(TextView piece, size_t times) {

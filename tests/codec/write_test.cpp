@@ -5,6 +5,7 @@
 #include <string>
 
 #include "codec/decode.h"
+#include "error_of.h"
 #include "platform/files.h"
 #include "platform/run_error.h"
 #include "support/case_name.h"
@@ -14,15 +15,7 @@ namespace quill {
 namespace {
 
 using namespace std::string_literals;
-
-int ErrorOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const RunError& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using test::ErrorOf;
 
 class WritePageTest : public testing::Test {
  protected:
