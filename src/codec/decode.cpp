@@ -19,12 +19,12 @@ namespace {
 // Gathers decoded units into a text whose room was reserved once for the
 // worst case. The units pass through a small buffer, so the text never
 // reallocates and its memory is taken up only as far as the text reaches.
+// The last units reach the text with Flush.
 class UnitSink {
  public:
   explicit UnitSink(Text& out) : out_(out) {}
   UnitSink(const UnitSink&) = delete;
   UnitSink& operator=(const UnitSink&) = delete;
-  ~UnitSink() { Flush(); }
 
   // Makes room for at least two units and returns how much there is.
   size_t Room() {
@@ -235,10 +235,9 @@ Text Utf8ToUnicode(std::span<const char> utf) {
   Text text;
   if (utf.size() <= 3) return text;
   text.reserve(utf.size() - 3);
-  {
-    UnitSink sink(text);
-    DecodeLenientUtf8(reinterpret_cast<const unsigned char*>(utf.data()), utf.size(), 3, sink);
-  }
+  UnitSink sink(text);
+  DecodeLenientUtf8(reinterpret_cast<const unsigned char*>(utf.data()), utf.size(), 3, sink);
+  sink.Flush();
   return text;
 }
 
@@ -255,12 +254,11 @@ TextReadResult DecodeTextBytes(std::span<char> bytes) {
   Text text;
   text.reserve(bytes.size());
   if (HasHighByte(bytes)) {
-    bool valid;
-    {
-      UnitSink sink(text);
-      valid = DecodeStrictUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), sink);
+    UnitSink sink(text);
+    if (DecodeStrictUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), sink)) {
+      sink.Flush();
+      return Decoded(std::move(text));
     }
-    if (valid) return Decoded(std::move(text));
     text.clear();
   }
   DecodeAnsi(std::string_view(bytes.data(), bytes.size()), text);
