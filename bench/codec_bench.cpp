@@ -5,6 +5,8 @@
 // same run, and each case runs in a child process of its own so that its peak
 // resident memory is its own. Counters:
 //   x_baseline     time of the path / time of the plain read and write back
+//   x_baseline_cpu the same for the processor time (user and system), which a
+//                  busy machine disturbs less
 //   peak_x_file    growth of the peak resident memory / size of the text file
 //   read_decode_ms, compose_ms, write_ms   where the path's time goes, and
 //   read_peak_x, compose_peak_x, write_peak_x   the peak of each stage
@@ -22,6 +24,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -139,6 +142,14 @@ long StatusKb(const char* field) {
 
 using Clock = std::chrono::steady_clock;
 
+// The processor time of this process, user and system: on a busy machine it
+// says more than the wall clock.
+double CpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 double Since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -149,6 +160,7 @@ double Since(Clock::time_point start) {
 struct Outcome {
   static constexpr int kStages = 3;
   double seconds[kStages] = {};
+  double cpuSeconds = 0;  // user and system time of the whole case
   long peakKb[kStages] = {};
   bool ok = false;
 
@@ -166,9 +178,11 @@ class Stages {
   template <class Step>
   void Run(int stage, Step&& step) {
     std::ofstream("/proc/self/clear_refs") << "5";
+    const double cpuStart = CpuSeconds();
     const auto start = Clock::now();
     step();
     out_.seconds[stage] = Since(start);
+    out_.cpuSeconds += CpuSeconds() - cpuStart;
     out_.peakKb[stage] = StatusKb("VmHWM:") - startKb_;
   }
 
@@ -241,7 +255,7 @@ void BM_TextPath(benchmark::State& state, bool utf8Input, PageEncoding encoding)
   const fs::path& in = utf8Input ? inputs.utf8 : inputs.gbk;
   const double sizeKb = static_cast<double>(utf8Input ? inputs.utf8Size : inputs.gbkSize) / 1024;
   const fs::path copy = inputs.dir / "copy.txt", page = inputs.dir / "page.html";
-  double pathSeconds = 0, baseSeconds = 0, seconds[Outcome::kStages] = {};
+  double pathSeconds = 0, baseSeconds = 0, pathCpu = 0, baseCpu = 0, seconds[Outcome::kStages] = {};
   double baseRead = 0, baseWrite = 0;
   long peakKb[Outcome::kStages] = {}, basePeakKb = 0;
   for (auto _ : state) {
@@ -256,6 +270,8 @@ void BM_TextPath(benchmark::State& state, bool utf8Input, PageEncoding encoding)
     state.SetIterationTime(path.Total());
     pathSeconds += path.Total();
     baseSeconds += base.Total();
+    pathCpu += path.cpuSeconds;
+    baseCpu += base.cpuSeconds;
     baseRead += base.seconds[0];
     baseWrite += base.seconds[2];
     for (int i = 0; i < Outcome::kStages; ++i) {
@@ -268,6 +284,7 @@ void BM_TextPath(benchmark::State& state, bool utf8Input, PageEncoding encoding)
   const auto ms = [runs](double s) { return 1e3 * s / runs; };
   const auto ofFile = [sizeKb](long kb) { return static_cast<double>(kb) / sizeKb; };
   state.counters["x_baseline"] = baseSeconds > 0 ? pathSeconds / baseSeconds : 0;
+  state.counters["x_baseline_cpu"] = baseCpu > 0 ? pathCpu / baseCpu : 0;
   state.counters["baseline_ms"] = ms(baseSeconds);
   state.counters["baseline_read_ms"] = ms(baseRead);
   state.counters["baseline_write_ms"] = ms(baseWrite);
