@@ -198,7 +198,7 @@ TEST_F(ReadTextFileTest, DecodingErrorLeavesNothingOpen) {
   EXPECT_EQ(ErrorOf([&] { ReadTextFile(dir.TextOf("a.txt"), kNo); }), err::kInvalidCall);
 }
 
-TEST_F(ReadTextFileTest, TextBeyondA32BitCountIsRefusedBeforeAnythingIsRead) {
+TEST_F(ReadTextFileTest, TextBeyondA32BitCountIsOutOfMemoryAndNotRead) {
   dir.Write("huge.txt", "");
   // Sparse: no disk space is used.
   ASSERT_EQ(::truncate((dir.Path() / "huge.txt").c_str(), 3LL << 30), 0);
