@@ -1,0 +1,119 @@
+// ImageProperty on real files: the first read, errors passed on with the
+// results as they stand, and a call's results never leaking into the next.
+
+#include "picture/image_property.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "picture/picture_fixtures.h"
+#include "platform/files.h"
+#include "platform/run_error.h"
+#include "support/temp_dir.h"
+
+namespace quill {
+namespace {
+
+using test::Bytes;
+using test::Filler;
+using test::Frame;
+using test::Soi;
+
+auto Results(const ImageProperty& p) {
+  return std::tuple(p.ImageType(), p.Width(), p.Height(), int{p.Depth()}, p.Orientation());
+}
+
+class ImagePropertyTest : public testing::Test {
+ protected:
+  // Reads the file `name` holding `bytes`.
+  void Read(const char* name, const Bytes& bytes) {
+    dir_.Write(name, bytes);
+    probe_.ReadImageInfo(dir_.TextOf(name));
+  }
+
+  // The error that reading `path` raises, checking that no file stays open.
+  int32_t ErrorOf(TextView path) {
+    const int16_t free = FileTable::Instance().FreeFile();
+    try {
+      probe_.ReadImageInfo(path);
+    } catch (const RunError& e) {
+      EXPECT_EQ(FileTable::Instance().FreeFile(), free);
+      return e.Number();
+    }
+    ADD_FAILURE() << "no error";
+    return 0;
+  }
+
+  test::TempDir dir_;
+  ImageProperty probe_;
+};
+
+TEST_F(ImagePropertyTest, StartsAtZero) {
+  EXPECT_EQ(Results(probe_), std::tuple(0, 0, 0, 0, 1));
+}
+
+TEST_F(ImagePropertyTest, FormatComesFromTheBytesNotTheName) {
+  Read("a.png", test::Gif(320, 240, 0xF7));
+  EXPECT_EQ(Results(probe_), std::tuple(ImageProperty::kGif, 320, 240, 8, 1));
+  Read("b.jpg", test::Bmp(800, 600, 24));
+  EXPECT_EQ(Results(probe_), std::tuple(ImageProperty::kBmp, 800, 600, 24, 1));
+  Read("c.txt", test::Png(640, 480, 8, 2) + Bytes(2 << 20, 'p'));
+  EXPECT_EQ(Results(probe_), std::tuple(ImageProperty::kPng, 640, 480, 24, 1));
+}
+
+TEST_F(ImagePropertyTest, EmptyAndShortFilesReadAsZerosPastTheirEnd) {
+  Read("empty.gif", "");
+  EXPECT_EQ(Results(probe_), std::tuple(0, 0, 0, 0, 1));
+  Read("three.gif", "GIF");
+  EXPECT_EQ(Results(probe_), std::tuple(ImageProperty::kGif, 0, 0, 1, 1));
+}
+
+TEST_F(ImagePropertyTest, ASecondCallReportsOnlyItsOwnFile) {
+  Read("photo.jpg", Soi() + test::ExifApp1(false, 6) + Frame(0xC0, 3024, 4032, 3));
+  EXPECT_EQ(Results(probe_), std::tuple(ImageProperty::kJpeg, 4032, 3024, 24, 6));
+  Read("other.png", test::Png(10, 20, 8, 7));  // colour type outside the table
+  EXPECT_EQ(Results(probe_), std::tuple(0, 0, 0, 0, 1));
+  Read("gif.gif", test::Gif(5, 6, 0));
+  EXPECT_EQ(Results(probe_), std::tuple(ImageProperty::kGif, 5, 6, 1, 1));
+}
+
+TEST_F(ImagePropertyTest, FrameHeaderBehindLargeSegmentsIsFoundInTheFile) {
+  const int16_t free = FileTable::Instance().FreeFile();
+  Read("large.jpg", Soi() + test::ExifApp1(true, 8) + Filler(1300 * 1024) + Frame(0xC2, 480, 640, 3) +
+                        test::Sos() + Bytes(1000, 'd') + test::Eoi());
+  EXPECT_EQ(Results(probe_), std::tuple(ImageProperty::kJpeg, 640, 480, 24, 8));
+  Read("damaged.jpg", Soi() + Filler(70 * 1024) + Bytes(1, '\0') + Frame(0xC0, 480, 640, 3));
+  EXPECT_EQ(Results(probe_), std::tuple(0, 0, 0, 0, 1));
+  EXPECT_EQ(FileTable::Instance().FreeFile(), free);
+}
+
+TEST_F(ImagePropertyTest, DepthOverflowRaises6WithTheResultsSoFar) {
+  dir_.Write("deep.png", test::Png(640, 480, 100, 2));
+  EXPECT_EQ(ErrorOf(dir_.TextOf("deep.png")), err::kOverflow);
+  EXPECT_EQ(Results(probe_), std::tuple(ImageProperty::kPng, 0, 0, 0, 1));
+
+  dir_.Write("deep.jpg", Soi() + test::ExifApp1(true, 6) + Frame(0xC0, 480, 640, 40));
+  EXPECT_EQ(ErrorOf(dir_.TextOf("deep.jpg")), err::kOverflow);
+  EXPECT_EQ(Results(probe_), std::tuple(ImageProperty::kJpeg, 640, 480, 0, 1));
+
+  dir_.Write("far.jpg", Soi() + Filler(100000) + Frame(0xC0, 480, 640, 32));
+  EXPECT_EQ(ErrorOf(dir_.TextOf("far.jpg")), err::kOverflow);
+  EXPECT_EQ(Results(probe_), std::tuple(ImageProperty::kJpeg, 640, 480, 0, 1));
+}
+
+TEST_F(ImagePropertyTest, OpenErrorsPassOnWithResultsZero) {
+  Read("ok.gif", test::Gif(5, 6, 0));
+  EXPECT_EQ(ErrorOf(dir_.TextOf("missing.gif")), err::kFileNotFound);
+  EXPECT_EQ(Results(probe_), std::tuple(0, 0, 0, 0, 1));
+
+  Read("ok.gif", test::Gif(5, 6, 0));
+  EXPECT_EQ(ErrorOf(dir_.TextOf("no-folder/x.gif")), err::kPathNotFound);
+  EXPECT_EQ(Results(probe_), std::tuple(0, 0, 0, 0, 1));
+
+  dir_.MakeDir("folder.gif");
+  EXPECT_EQ(ErrorOf(dir_.TextOf("folder.gif")), err::kPathFileAccess);
+}
+
+}  // namespace
+}  // namespace quill
