@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <tuple>
 
 #include "picture/picture_fixtures.h"
 #include "platform/files.h"
 #include "platform/run_error.h"
+#include "support/case_name.h"
 #include "support/temp_dir.h"
 
 namespace quill {
@@ -114,6 +116,36 @@ TEST_F(ImagePropertyTest, OpenErrorsPassOnWithResultsZero) {
   dir_.MakeDir("folder.gif");
   EXPECT_EQ(ErrorOf(dir_.TextOf("folder.gif")), err::kPathFileAccess);
 }
+
+// Pictures written by a real encoder: the fuzzing seeds.
+struct SeedCase {
+  const char* name;
+  const char* file;
+  int32_t type, width, height, depth, orientation;
+};
+
+class SeedPicture : public testing::TestWithParam<SeedCase> {};
+
+TEST_P(SeedPicture, IsReadAsItsEncoderWroteIt) {
+  const SeedCase& c = GetParam();
+  const auto file = std::filesystem::path(__FILE__).parent_path() / "../../fuzz/corpus/picture" / c.file;
+  ImageProperty probe;
+  probe.ReadImageInfo(NativeToPath(file.native()));
+  EXPECT_EQ(Results(probe), std::tuple(c.type, c.width, c.height, c.depth, c.orientation));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encoded, SeedPicture,
+    testing::Values(SeedCase{"Gif", "tiny.gif", ImageProperty::kGif, 5, 3, 1, 1},
+                    SeedCase{"PngRgb", "rgb.png", ImageProperty::kPng, 5, 3, 24, 1},
+                    SeedCase{"PngPalette", "palette.png", ImageProperty::kPng, 5, 3, 8, 1},
+                    SeedCase{"PngGreyAlpha", "grey-alpha.png", ImageProperty::kPng, 4, 4, 16, 1},
+                    SeedCase{"Bmp", "tiny.bmp", ImageProperty::kBmp, 6, 2, 24, 1},
+                    SeedCase{"BmpTopDown", "top-down.bmp", ImageProperty::kBmp, 6, 2, 24, 1},
+                    SeedCase{"JpegGrey", "baseline.jpg", ImageProperty::kJpeg, 7, 5, 8, 1},
+                    SeedCase{"JpegProgressive", "progressive.jpg", ImageProperty::kJpeg, 7, 5, 24, 1},
+                    SeedCase{"JpegExifOrientation6", "oriented.jpg", ImageProperty::kJpeg, 7, 5, 24, 6}),
+    test::CaseName());
 
 }  // namespace
 }  // namespace quill
