@@ -1,6 +1,7 @@
 #include "picture/image_property.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,45 +9,34 @@
 #include <memory>
 
 #include "picture/picture_probe.h"
-#include "platform/files.h"
 #include "platform/run_error.h"
 
 namespace quill {
 namespace {
 
-// Reads the first bytes of the file at `path` into `head` in one read, under a
-// file number of its own; bytes past the end of a shorter file stay as they
-// were.
-void ReadHead(TextView path, std::span<char> head) {
-  FileTable& files = FileTable::Instance();
-  const int16_t number = files.FreeFile();
-  files.Open(number, path, OpenMode::kBinaryRead);
-  try {
-    const int64_t length = files.Length(number);
-    files.ReadAll(number, head.first(static_cast<size_t>(std::clamp<int64_t>(length, 0, std::ssize(head)))));
-  } catch (...) {
-    try {
-      files.Close(number);
-    } catch (const RunError&) {
-      // the read's own error is the one to report
-    }
-    throw;
-  }
-  files.Close(number);
-}
-
-// The rest of a JPEG whose frame header lies past the first read, read at
-// offsets. Only a rare picture needs it, so the file is opened again rather
-// than kept open for every picture.
-class FileBytes final : public ByteSource {
+// The picture's file, open for the one call. The first read and, for the rare
+// JPEG whose frame header lies further on, the reads of the continued walk go
+// through the same descriptor; it is closed on every way out of the call.
+class PictureFile final : public ByteSource {
  public:
-  explicit FileBytes(TextView path) : path_(path) {
+  explicit PictureFile(TextView path) : path_(path) {
+    // Non-blocking, so that opening a pipe returns at once; the type test refuses it.
     fd_ = ::open(PathToNative(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) throw ErrnoToRunError(errno, path);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+      const int error = errno;
+      ::close(fd_);
+      throw ErrnoToRunError(error, path);
+    }
+    if (!S_ISREG(st.st_mode)) {
+      ::close(fd_);
+      Raise(err::kPathFileAccess);
+    }
   }
-  ~FileBytes() override { ::close(fd_); }
-  FileBytes(const FileBytes&) = delete;
-  FileBytes& operator=(const FileBytes&) = delete;
+  ~PictureFile() override { ::close(fd_); }
+  PictureFile(const PictureFile&) = delete;
+  PictureFile& operator=(const PictureFile&) = delete;
 
   size_t ReadAt(int64_t offset, std::span<uint8_t> out) override {
     size_t done = 0;
@@ -77,14 +67,13 @@ void ImageProperty::ReadImageInfo(TextView sFileName) {
   imageType_ = kNone;
   orientation_ = 1;
 
-  // Zeroed, so that a short file reads as zeros past its end.
-  const auto head = std::make_unique<uint8_t[]>(kHeadSize);
-  ReadHead(sFileName, {reinterpret_cast<char*>(head.get()), kHeadSize});
+  PictureFile file(sFileName);
+  const auto head = std::make_unique_for_overwrite<uint8_t[]>(kHeadSize);
+  const size_t got = file.ReadAt(0, {head.get(), kHeadSize});
+  // A short file reads as zeros past its end.
+  std::fill(head.get() + got, head.get() + kHeadSize, uint8_t{0});
   ProbeResult r = PictureProbe::Head(std::span<const uint8_t, kHeadSize>(head.get(), kHeadSize));
-  if (r.resumes) {
-    FileBytes file(sFileName);
-    PictureProbe::Continue(r, file);
-  }
+  PictureProbe::Continue(r, file);
 
   width_ = r.width;
   height_ = r.height;
