@@ -4,7 +4,8 @@
 // a few hundred KiB of metadata, as photographs do, and need the walk to go on
 // in the file.
 //
-//   picture_bench --benchmark_repetitions=5
+//   picture_bench --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+//                 --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

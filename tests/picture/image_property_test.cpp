@@ -4,12 +4,13 @@
 #include "picture/image_property.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <iterator>
 #include <tuple>
 
 #include "picture/picture_fixtures.h"
-#include "platform/files.h"
 #include "platform/run_error.h"
 #include "support/case_name.h"
 #include "support/temp_dir.h"
@@ -21,6 +22,11 @@ using test::Bytes;
 using test::Filler;
 using test::Frame;
 using test::Soi;
+
+// How many descriptors the process has open: a call must leave none behind.
+size_t OpenDescriptors() {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
 
 auto Results(const ImageProperty& p) {
   return std::tuple(p.ImageType(), p.Width(), p.Height(), int{p.Depth()}, p.Orientation());
@@ -36,11 +42,11 @@ class ImagePropertyTest : public testing::Test {
 
   // The error that reading `path` raises, checking that no file stays open.
   int32_t ErrorOf(TextView path) {
-    const int16_t free = FileTable::Instance().FreeFile();
+    const size_t open = OpenDescriptors();
     try {
       probe_.ReadImageInfo(path);
     } catch (const RunError& e) {
-      EXPECT_EQ(FileTable::Instance().FreeFile(), free);
+      EXPECT_EQ(OpenDescriptors(), open);
       return e.Number();
     }
     ADD_FAILURE() << "no error";
@@ -81,13 +87,13 @@ TEST_F(ImagePropertyTest, ASecondCallReportsOnlyItsOwnFile) {
 }
 
 TEST_F(ImagePropertyTest, FrameHeaderBehindLargeSegmentsIsFoundInTheFile) {
-  const int16_t free = FileTable::Instance().FreeFile();
+  const size_t open = OpenDescriptors();
   Read("large.jpg", Soi() + test::ExifApp1(true, 8) + Filler(1300 * 1024) + Frame(0xC2, 480, 640, 3) +
                         test::Sos() + Bytes(1000, 'd') + test::Eoi());
   EXPECT_EQ(Results(probe_), std::tuple(ImageProperty::kJpeg, 640, 480, 24, 8));
   Read("damaged.jpg", Soi() + Filler(70 * 1024) + Bytes(1, '\0') + Frame(0xC0, 480, 640, 3));
   EXPECT_EQ(Results(probe_), std::tuple(0, 0, 0, 0, 1));
-  EXPECT_EQ(FileTable::Instance().FreeFile(), free);
+  EXPECT_EQ(OpenDescriptors(), open);
 }
 
 TEST_F(ImagePropertyTest, DepthOverflowRaises6WithTheResultsSoFar) {
@@ -115,6 +121,9 @@ TEST_F(ImagePropertyTest, OpenErrorsPassOnWithResultsZero) {
 
   dir_.MakeDir("folder.gif");
   EXPECT_EQ(ErrorOf(dir_.TextOf("folder.gif")), err::kPathFileAccess);
+  // A pipe without a writer would hold the run for ever if it were waited on.
+  ASSERT_EQ(::mkfifo((dir_.Path() / "pipe.gif").c_str(), 0600), 0);
+  EXPECT_EQ(ErrorOf(dir_.TextOf("pipe.gif")), err::kPathFileAccess);
 }
 
 // Pictures written by a real encoder: the fuzzing seeds.
