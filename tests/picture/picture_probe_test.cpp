@@ -97,12 +97,13 @@ TEST_P(FirstBytes, GiveFormatSizeAndDepth) {
   EXPECT_EQ(p.reads, 0);
 }
 
-// The JPEG of the worked example: a frame header at 89.
+// A small JFIF-style JPEG: an application segment, a quantisation table and
+// the frame header at 89.
 const Bytes kExampleJpeg = Soi() + Segment(0xE0, 14) + Segment(0xDB, 65) +
                            Of({0xFF, 0xC0, 0x00, 0x11, 0x08, 0x01, 0xE0, 0x02, 0x80, 0x03});
 
 INSTANTIATE_TEST_SUITE_P(
-    WorkedExamples, FirstBytes,
+    TypicalHeaders, FirstBytes,
     testing::Values(
         HeadCase{
             "Png",
@@ -170,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"Jpeg32ComponentsOverflowWithSizeSet", Soi() + Frame(0xC0, 5, 6, 32), kJpeg, 6, 5, 256}),
     test::CaseName());
 
-// The mended case: a frame header past the first read is found by going on
-// with the same walk in the file.
+// A frame header past the first read is found by going on with the same walk
+// in the file.
 struct WalkCase {
   const char* name;
   Bytes bytes;
@@ -198,7 +199,7 @@ TEST_P(ContinuedWalk, FindsTheFrameOrGivesUpWithinTheFile) {
 const Bytes kPast64K = Soi() + App0() + Filler(70 * 1024);
 
 INSTANTIATE_TEST_SUITE_P(
-    Mended, ContinuedWalk,
+    PastTheFirstRead, ContinuedWalk,
     testing::Values(
         WalkCase{"FrameAt65525", Soi() + Filler(65525 - 2) + Frame(0xC0, 100, 200, 3), 200, 100},
         WalkCase{"JumpPastTheFirstRead", Soi() + Filler(65600) + Frame(0xC1, 1, 2, 3), 2, 1},
@@ -240,8 +241,8 @@ TEST(ContinuedWalkTest, FillBytesEndWithTheFile) {
   EXPECT_LE(p.bytesRead, file.size());
 }
 
-// The mended case: the EXIF orientation, from the first Exif APP1 segment in
-// the first read, wherever it stands among the segments.
+// The EXIF orientation, from the first Exif APP1 segment in the first read,
+// wherever it stands among the segments.
 struct ExifCase {
   const char* name;
   Bytes bytes;
@@ -269,7 +270,7 @@ const Bytes kEntryOutside = ExifApp1(Bytes("II*\0", 4) + test::Le32(8) + test::L
                             kOrientation6;
 
 INSTANTIATE_TEST_SUITE_P(
-    Mended, ExifOrientation,
+    Segments, ExifOrientation,
     testing::Values(
         ExifCase{"Absent", Soi() + App0() + kFrame, 1},
         ExifCase{"LittleEndian", Soi() + ExifApp1(true, 6) + kFrame, 6},
