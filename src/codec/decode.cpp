@@ -280,7 +280,7 @@ TextReadResult ReadTextFile(TextView path, int16_t fileNo) {
     if (length > INT32_MAX) Raise(err::kOutOfMemory);
     n = static_cast<size_t>(length);
     try {
-      bytes = std::make_unique<char[]>(n);
+      bytes = std::make_unique_for_overwrite<char[]>(n);
     } catch (const std::bad_alloc&) {
       Raise(err::kOutOfMemory);
     }
