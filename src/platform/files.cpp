@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -76,7 +77,12 @@ void FileTable::ReadAll(int16_t number, std::span<char> bytes) const {
       if (errno == EINTR) continue;
       throw ErrnoToRunError(errno, u"");
     }
-    if (got == 0) break;  // the file shrank since its length was taken; the rest stays as it was
+    if (got == 0) {
+      // The file shrank since its length was taken: the rest reads as zeros,
+      // never as whatever the buffer held before.
+      std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(done), bytes.end(), '\0');
+      break;
+    }
     done += static_cast<size_t>(got);
   }
 }

@@ -46,7 +46,7 @@ class FileTable {
   // The length in bytes of the file open under `number`.
   int64_t Length(int16_t number) const;
 
-  // Fills `bytes` with one read from the file's first byte.
+  // Fills `bytes` with one read from the file's first byte (zeros past its end).
   void ReadAll(int16_t number, std::span<char> bytes) const;
 
   // Writes all of `bytes` after what this number has written so far.
