@@ -88,6 +88,14 @@ class YesDialogs : public quill::window::Dialogs {
   void OpenAddress(const QString&) override {}
 };
 
+// The window on screen, set to convert the bench folder alone.
+void ShowOnFolder(quill::window::FrmQuillmere& w) {
+  w.show();
+  w.Check1->setChecked(false);
+  w.TxtPath->setText(QString::fromStdString(g_folder.string()));
+  QCoreApplication::processEvents();
+}
+
 void ConsoleRun(benchmark::State& st) {
   quill::RunState state;
   QuietHost host(state);
@@ -98,10 +106,7 @@ void ConsoleRun(benchmark::State& st) {
 void WindowRun(benchmark::State& st) {
   YesDialogs dialogs;
   quill::window::FrmQuillmere w(dialogs);
-  w.show();
-  w.Check1->setChecked(false);
-  w.TxtPath->setText(QString::fromStdString(g_folder.string()));
-  QCoreApplication::processEvents();
+  ShowOnFolder(w);
   for (auto _ : st) w.CmdRun->click();
   st.SetItemsProcessed(st.iterations() * kLines);
 }
@@ -109,10 +114,7 @@ void WindowRun(benchmark::State& st) {
 void StopLatency(benchmark::State& st) {
   YesDialogs dialogs;
   quill::window::FrmQuillmere w(dialogs);
-  w.show();
-  w.Check1->setChecked(false);
-  w.TxtPath->setText(QString::fromStdString(g_folder.string()));
-  QCoreApplication::processEvents();
+  ShowOnFolder(w);
 
   // The text is read and decoded before its page is composed, with no pump in
   // between; the window can only answer while the page is composed. A timer

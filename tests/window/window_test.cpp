@@ -71,6 +71,18 @@ void QueueMouseClick(QWidget* widget) {
                                                       Qt::NoButton, Qt::NoModifier));
 }
 
+// A shown window whose folder box names a fresh folder holding `files`.
+struct RunFixture {
+  explicit RunFixture(std::initializer_list<std::pair<const char*, std::string>> files) {
+    for (const auto& [name, bytes] : files) dir.Write(name, bytes);
+    w.show();
+    w.TxtPath->setText(Native(dir));
+  }
+  TempDir dir;
+  ScriptedDialogs dialogs;
+  FrmQuillmere w{dialogs};
+};
+
 void ExpectIdle(FrmQuillmere& w) {
   QVERIFY(w.CmdRun->isEnabled());
   QVERIFY(w.CmdBrowse->isEnabled());
@@ -165,14 +177,10 @@ class WindowTest : public QObject {
   }
 
   void runWritesPagesAndResets() {
-    TempDir dir;
-    dir.Write("a.txt", "\xC4\xE3\xBA\xC3\r\nsecond line");
-    dir.Write("b.gif", std::string("GIF89a\x02\x00\x03\x00\x80\x00\x00", 13));
-    dir.Write("c.doc", "not converted");
-    ScriptedDialogs dialogs;
-    FrmQuillmere w(dialogs);
-    w.show();
-    w.TxtPath->setText(Native(dir));
+    RunFixture f({{"a.txt", "\xC4\xE3\xBA\xC3\r\nsecond line"},
+                  {"b.gif", std::string("GIF89a\x02\x00\x03\x00\x80\x00\x00", 13)},
+                  {"c.doc", "not converted"}});
+    auto& [dir, dialogs, w] = f;
     QSignalSpy statuses(&w, &FrmQuillmere::statusShown);
 
     w.CmdRun->click();
@@ -187,12 +195,8 @@ class WindowTest : public QObject {
   }
 
   void stopDuringLongText() {
-    TempDir dir;
-    dir.Write("long.txt", LongText(200000));
-    ScriptedDialogs dialogs;
-    FrmQuillmere w(dialogs);
-    w.show();
-    w.TxtPath->setText(Native(dir));
+    RunFixture f({{"long.txt", LongText(200000)}});
+    auto& [dir, dialogs, w] = f;
     QString statusWhileAsked;
     dialogs.onAsk = [&](const quill::test::Asked&) { statusWhileAsked = w.lblMsg->text(); };
     OnStatus(w, QStringLiteral("总文件数"), [&w] { QueueClick(w.CmdStop); });
@@ -211,13 +215,9 @@ class WindowTest : public QObject {
   }
 
   void closeDuringRunAnsweredNo() {
-    TempDir dir;
-    dir.Write("long.txt", LongText(20000));
-    ScriptedDialogs dialogs;
+    RunFixture f({{"long.txt", LongText(20000)}});
+    auto& [dir, dialogs, w] = f;
     dialogs.AnswerNext(kIdNo);
-    FrmQuillmere w(dialogs);
-    w.show();
-    w.TxtPath->setText(Native(dir));
     OnStatus(w, QStringLiteral("总文件数"), [&w] { QMetaObject::invokeMethod(&w, &QWidget::close, Qt::QueuedConnection); });
 
     w.CmdRun->click();
@@ -256,13 +256,9 @@ class WindowTest : public QObject {
   // The charset is chosen once per run, the encoding at each write: pages
   // written after the switch are UTF-8 and still declare gb2312.
   void optionSwitchedDuringRun() {
-    TempDir dir;
-    dir.Write("one.txt", "\xD6\xD0\xCE\xC4");  // 中文 in GB2312
-    dir.Write("two.txt", "\xD6\xD0\xCE\xC4");
-    ScriptedDialogs dialogs;
-    FrmQuillmere w(dialogs);
-    w.show();
-    w.TxtPath->setText(Native(dir));
+    const std::string chinese = "\xD6\xD0\xCE\xC4";  // 中文 in GB2312
+    RunFixture f({{"one.txt", chinese}, {"two.txt", chinese}});
+    auto& [dir, dialogs, w] = f;
     OnStatus(w, QStringLiteral("总文件数 2 正在转换第 2 文件"), [&w] { QueueClick(w.Option2); });
 
     w.CmdRun->click();
@@ -303,12 +299,8 @@ class WindowTest : public QObject {
   }
 
   void linkAndLogoDuringRun() {
-    TempDir dir;
-    dir.Write("long.txt", LongText(20000));
-    ScriptedDialogs dialogs;
-    FrmQuillmere w(dialogs);
-    w.show();
-    w.TxtPath->setText(Native(dir));
+    RunFixture f({{"long.txt", LongText(20000)}});
+    auto& [dir, dialogs, w] = f;
     OnStatus(w, QStringLiteral("总文件数"), [&w] {
       QueueMouseClick(w.LblUrl);
       QueueMouseClick(w.ImgLogo);
@@ -323,11 +315,8 @@ class WindowTest : public QObject {
   }
 
   void dropFolder() {
-    TempDir dir;
-    dir.Write("long.txt", LongText(20000));
-    ScriptedDialogs dialogs;
-    FrmQuillmere w(dialogs);
-    w.show();
+    RunFixture f({{"long.txt", LongText(20000)}});
+    auto& [dir, dialogs, w] = f;
     const auto drop = [&w](const QString& path) {
       QMimeData data;
       data.setUrls({QUrl::fromLocalFile(path)});
