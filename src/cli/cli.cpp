@@ -33,11 +33,27 @@ bool SetAnswer(Options& options, Options::Answer answer) {
   return true;
 }
 
-std::string BadEncoding(std::string_view value) {
-  return "不支持的编码：" + std::string(value) + "（可用 gb2312 或 utf-8）";
+enum class Key { Encoding, Flat, Yes, No, Help, Version, Unknown };
+
+Key LongKey(std::string_view name) {
+  if (name == "encoding") return Key::Encoding;
+  if (name == "flat") return Key::Flat;
+  if (name == "yes") return Key::Yes;
+  if (name == "no") return Key::No;
+  if (name == "help") return Key::Help;
+  if (name == "version") return Key::Version;
+  return Key::Unknown;
 }
 
-const char* const kBothAnswers = "-y 与 -n 不能同时使用";
+Key ShortKey(char letter) {
+  switch (letter) {
+    case 'e': return Key::Encoding;
+    case 'y': return Key::Yes;
+    case 'n': return Key::No;
+    case 'h': return Key::Help;
+    default: return Key::Unknown;
+  }
+}
 
 }  // namespace
 
@@ -45,95 +61,69 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
   ParsedArguments parsed;
   Options& o = parsed.options;
   std::vector<std::string> folders;
-  bool optionsEnded = false;
+  size_t i = 0;
 
-  for (size_t i = 0; i < args.size(); ++i) {
+  // Applies one option, as the user spelled it; `attached` is a value written
+  // into the same argument. False when the parsing ends here: help, version
+  // or an error.
+  const auto apply = [&](Key key, const std::string& spelled, std::optional<std::string> attached) {
+    switch (key) {
+      case Key::Help: o.action = Options::Action::Help; return false;
+      case Key::Version: o.action = Options::Action::Version; return false;
+      case Key::Flat: o.flat = true; return true;
+      case Key::Yes:
+      case Key::No:
+        if (SetAnswer(o, key == Key::Yes ? Options::Answer::Yes : Options::Answer::No)) return true;
+        parsed.error = "-y 与 -n 不能同时使用";
+        return false;
+      case Key::Encoding:
+        if (!attached) {
+          if (i + 1 == args.size()) {
+            parsed.error = spelled + " 缺少编码";
+            return false;
+          }
+          attached = args[++i];
+        }
+        if (SetEncoding(o, *attached)) return true;
+        parsed.error = "不支持的编码：" + *attached + "（可用 gb2312 或 utf-8）";
+        return false;
+      case Key::Unknown: break;
+    }
+    parsed.error = "未知的选项：" + spelled;
+    return false;
+  };
+
+  for (; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (optionsEnded || arg == "-" || !arg.starts_with('-')) {
-      folders.push_back(arg);
-      continue;
-    }
     if (arg == "--") {
-      optionsEnded = true;
-      continue;
+      folders.insert(folders.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
     }
-    if (arg.starts_with("--")) {
+    if (arg == "-" || !arg.starts_with('-')) {
+      folders.push_back(arg);
+    } else if (arg.starts_with("--")) {
       const size_t eq = arg.find('=');
-      const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-      if (name == "encoding") {
-        std::string value;
-        if (eq != std::string::npos) {
-          value = arg.substr(eq + 1);
-        } else if (i + 1 < args.size()) {
-          value = args[++i];
-        } else {
-          parsed.error = "--encoding 缺少编码";
-          return parsed;
-        }
-        if (!SetEncoding(o, value)) {
-          parsed.error = BadEncoding(value);
-          return parsed;
-        }
-        continue;
-      }
+      const std::string spelled = arg.substr(0, eq);
+      const Key key = LongKey(spelled.substr(2));
+      std::optional<std::string> value;
       if (eq != std::string::npos) {
-        parsed.error = "选项 --" + name + " 不带值";
-        return parsed;
-      }
-      if (name == "help") {
-        o.action = Options::Action::Help;
-        return parsed;
-      }
-      if (name == "version") {
-        o.action = Options::Action::Version;
-        return parsed;
-      }
-      if (name == "flat") {
-        o.flat = true;
-      } else if (name == "yes" || name == "no") {
-        if (!SetAnswer(o, name == "yes" ? Options::Answer::Yes : Options::Answer::No)) {
-          parsed.error = kBothAnswers;
+        if (key != Key::Encoding && key != Key::Unknown) {
+          parsed.error = "选项 " + spelled + " 不带值";
           return parsed;
         }
-      } else {
-        parsed.error = "未知的选项：" + arg;
-        return parsed;
+        value = arg.substr(eq + 1);
       }
-      continue;
-    }
-    // Short options, which may be grouped: -yn is -y -n; -e takes the rest
-    // of the group or the next argument as its value.
-    for (size_t k = 1; k < arg.size(); ++k) {
-      const char c = arg[k];
-      if (c == 'h') {
-        o.action = Options::Action::Help;
-        return parsed;
+      if (!apply(key, spelled, value)) return parsed;
+    } else {
+      // Short options may be grouped: -yn is -y -n; -e takes the rest of the
+      // group, or else the next argument, as its value.
+      for (size_t k = 1; k < arg.size(); ++k) {
+        const Key key = ShortKey(arg[k]);
+        std::optional<std::string> value;
+        if (key == Key::Encoding && k + 1 < arg.size()) value = arg.substr(k + 1);
+        if (!apply(key, "-" + std::string(1, arg[k]), value)) return parsed;
+        if (key == Key::Encoding) break;
       }
-      if (c == 'e') {
-        std::string value;
-        if (k + 1 < arg.size()) {
-          value = arg.substr(k + 1);
-        } else if (i + 1 < args.size()) {
-          value = args[++i];
-        } else {
-          parsed.error = "-e 缺少编码";
-          return parsed;
-        }
-        if (!SetEncoding(o, value)) {
-          parsed.error = BadEncoding(value);
-          return parsed;
-        }
-        break;
-      }
-      if (c == 'y' || c == 'n') {
-        if (!SetAnswer(o, c == 'y' ? Options::Answer::Yes : Options::Answer::No)) {
-          parsed.error = kBothAnswers;
-          return parsed;
-        }
-        continue;
-      }
-      parsed.error = "未知的选项：-" + std::string(1, c);
-      return parsed;
     }
   }
 
