@@ -1,0 +1,199 @@
+#include "files/listing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/run_error.h"
+
+namespace quill {
+namespace {
+
+// Attribute bits besides the folder bit. The listing shows exactly the entries
+// whose word carries none of them, so the listing and the attribute query can
+// never disagree about an entry.
+constexpr int32_t kAttrHidden = 2;        // a name beginning with "."
+constexpr int32_t kAttrSystem = 4;        // neither a regular file nor a folder: pipe, socket, device
+constexpr int32_t kAttrLink = 1024;       // a link to anything but a regular file, dangling ones included
+constexpr int32_t kAttrNotListed = kAttrHidden | kAttrSystem | kAttrLink;
+constexpr int32_t kAttrFailed = -1;
+
+// The word of an entry whose own type (not following a link) is `ownMode`.
+// `followed` is the type behind a link, asked only for links: a link to a
+// regular file stands for that file. A link to a folder is never walked
+// through, which is what keeps a link cycle from running a walk around in
+// circles.
+template <class Follow>
+int32_t WordOf(mode_t ownMode, Follow followed) {
+  if (S_ISDIR(ownMode)) return kAttrDirectory;
+  if (S_ISREG(ownMode)) return 0;
+  if (S_ISLNK(ownMode)) {
+    struct stat target {};
+    return followed(target) && S_ISREG(target.st_mode) ? 0 : kAttrLink;
+  }
+  return kAttrSystem;
+}
+
+// Equal texts, compared as bytes (the unit comparison of the string
+// classes goes unit by unit).
+bool SameUnits(TextView a, TextView b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
+
+// True when `pattern` asks for every entry: no pattern at all, "*" or "*.*"
+// (which matches names without a dot too).
+bool MatchesAll(std::string_view pattern) { return pattern.empty() || pattern == "*" || pattern == "*.*"; }
+
+// The one listing of the process.
+struct Listing {
+  DIR* dir = nullptr;
+  Text folder;          // the folder part of the path the listing was started with, as given
+  std::string pattern;  // empty when every entry matches
+  bool withFolders = false;
+
+  // The entry returned last, as the system's bytes, and its attribute word,
+  // so that a query for exactly "folder + name" right after (what a walk asks
+  // for every entry) needs no second look at the file system and gets the
+  // answer the listing went by.
+  std::string lastName;
+  bool lastAscii = false;
+  int32_t lastWord = kAttrFailed;
+  bool haveLast = false;
+
+  ~Listing() { Close(); }
+
+  void Close() {
+    if (dir != nullptr) ::closedir(dir);
+    dir = nullptr;
+    haveLast = false;
+  }
+
+  int32_t WordOfEntry(const dirent& entry) const {
+    switch (entry.d_type) {
+      case DT_DIR: return kAttrDirectory;
+      case DT_REG: return 0;
+      case DT_UNKNOWN: {
+        // File systems that do not report the type in the listing.
+        struct stat own {};
+        if (::fstatat(::dirfd(dir), entry.d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) return kAttrFailed;
+        return WordOf(own.st_mode, [&](struct stat& target) {
+          return ::fstatat(::dirfd(dir), entry.d_name, &target, 0) == 0;
+        });
+      }
+      case DT_LNK:
+        return WordOf(S_IFLNK, [&](struct stat& target) {
+          return ::fstatat(::dirfd(dir), entry.d_name, &target, 0) == 0;
+        });
+      default: return kAttrSystem;
+    }
+  }
+
+  bool Wanted(int32_t word) const {
+    if (word == kAttrFailed || (word & kAttrNotListed) != 0) return false;
+    return withFolders || (word & kAttrDirectory) == 0;
+  }
+
+  Text Next() {
+    if (dir == nullptr) Raise(err::kInvalidCall);  // no listing open
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir);
+      if (entry == nullptr) {
+        const int failure = errno;
+        Text where = folder;
+        Close();
+        if (failure != 0) throw ErrnoToRunError(failure, where);
+        return Text();
+      }
+      const std::string_view name(entry->d_name);
+      if (IsHiddenName(name)) continue;  // ".", ".." and this system's hidden entries
+      if (!pattern.empty() && ::fnmatch(pattern.c_str(), entry->d_name, 0) != 0) continue;
+      const int32_t word = WordOfEntry(*entry);
+      if (!Wanted(word)) continue;
+      lastName.assign(name);
+      lastAscii = IsAscii(name);
+      lastWord = word;
+      haveLast = true;
+      return lastAscii ? Text(name.begin(), name.end()) : NativeToPath(name);
+    }
+  }
+
+  // The remembered word when `path` names the entry returned last: the same
+  // bytes would reach the system. The folder is compared first, as units.
+  bool Remembered(TextView path, int32_t& word) const {
+    if (!haveLast || path.size() < folder.size() || !SameUnits(path.substr(0, folder.size()), folder)) {
+      return false;
+    }
+    const TextView name = path.substr(folder.size());
+    const bool same = lastAscii ? std::equal(name.begin(), name.end(), lastName.begin(), lastName.end(),
+                                             [](char16_t unit, char byte) { return unit == char16_t(byte); })
+                                : PathToNative(name) == lastName;
+    if (same) word = lastWord;
+    return same;
+  }
+};
+
+Listing& TheListing() {
+  static Listing listing;
+  return listing;
+}
+
+}  // namespace
+
+Text Dir(TextView pathWithPattern, int32_t mask) {
+  Listing& listing = TheListing();
+  listing.Close();
+
+  // Everything up to the last separator is the folder, the rest the pattern.
+  const size_t sep = pathWithPattern.find_last_of(kSep);
+  const TextView folder = sep == TextView::npos ? TextView() : pathWithPattern.substr(0, sep + 1);
+  const std::string pattern = PathToNative(pathWithPattern.substr(folder.size()));
+
+  // The folder as the system sees it: the current one when none is named, the
+  // closing separator left off so that a missing folder in an existing one
+  // reports a missing file (53) and a wrong path above it a missing path (76).
+  const TextView bare = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+  const std::string native = folder.empty() ? std::string(".") : PathToNative(folder);
+  DIR* dir = ::opendir(native.c_str());
+  if (dir == nullptr) throw ErrnoToRunError(errno, bare);
+
+  listing.dir = dir;
+  listing.folder = Text(folder);
+  listing.pattern = MatchesAll(pattern) ? std::string() : pattern;
+  listing.withFolders = (mask & kAttrDirectory) != 0;
+  return listing.Next();
+}
+
+Text Dir() { return TheListing().Next(); }
+
+int32_t GetFileAttributes(TextView path) {
+  int32_t word = kAttrFailed;
+  if (TheListing().Remembered(path, word)) return word;
+
+  const std::string native = PathToNative(path);
+  struct stat own {};
+  if (::lstat(native.c_str(), &own) != 0) return kAttrFailed;
+  word = WordOf(own.st_mode, [&](struct stat& target) { return ::stat(native.c_str(), &target) == 0; });
+  // The name of the entry itself: the last component, or the one before a
+  // closing separator.
+  TextView name = path;
+  while (name.size() > 1 && name.back() == kSep) name.remove_suffix(1);
+  const size_t sep = name.find_last_of(kSep);
+  if (sep != TextView::npos && sep + 1 < name.size()) name = name.substr(sep + 1);
+  if (name != u"." && name != u".." && !name.empty() && name.front() == u'.') word |= kAttrHidden;
+  return word;
+}
+
+}  // namespace quill
