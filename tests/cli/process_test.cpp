@@ -252,6 +252,62 @@ TEST(CliHelpTest, IsChineseOnStandardOutput) {
   EXPECT_EQ(r.err, "");
 }
 
+// Runs the program with a pseudo-terminal as its standard input, output and
+// error, typing the next of `answers` each time the question waits for one.
+// Returns what the terminal showed.
+Result RunOnTerminal(const std::vector<std::string>& args, std::vector<std::string> answers) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) throw std::runtime_error("pty");
+  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd : {0, 1, 2}) posix_spawn_file_actions_adddup2(&actions, slave, fd);
+  std::vector<std::string> all{QUILL_CLI_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, QUILL_CLI_PATH, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(slave);
+  if (rc != 0) throw std::runtime_error("posix_spawn");
+
+  Result result;
+  const std::string question = "是/否（y/n）：";
+  size_t asked = 0;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;) {
+    result.err.append(buffer, static_cast<size_t>(got));
+    size_t questions = 0;
+    for (size_t at = result.err.find(question); at != std::string::npos; at = result.err.find(question, at + 1)) {
+      ++questions;
+    }
+    while (asked < questions && asked < answers.size()) {
+      const std::string line = answers[asked++] + "\n";
+      (void)!::write(master, line.data(), line.size());
+    }
+  }
+  ::close(master);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+TEST_F(CliTest, OnATerminalAsksAndRewritesTheStatusLine) {
+  dir.Write("a.txt", "new text");
+  dir.Write("a.html", "old page");
+  dir.Write("sub/b.txt", "more");
+  const Result r = RunOnTerminal({Folder()}, {"maybe", "y"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(dir.Read("a.html"), "old page");
+  EXPECT_NE(r.err.find("是/否（y/n）：maybe"), std::string::npos) << r.err;  // asked again
+  EXPECT_NE(r.err.find("\r\033[K总文件数 2 正在转换第 2 文件  [##########----------]  50%"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("\r\033[K已经干完！\a"), std::string::npos) << r.err;
+}
+
 // A text long enough that it is still being read and composed when Ctrl-C
 // comes: the first Ctrl-C is noticed at the first line, so a second one sent
 // while the text is read finds the program still busy.
