@@ -1,0 +1,30 @@
+#pragma once
+// The two page encodings as bytes in memory, apart from any file, so that
+// writing a page is one write of one buffer.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/text.h"
+
+namespace quill {
+
+// Bytes in a buffer sized for the worst case. The buffer is left uninitialised,
+// so only the part that is filled ever takes memory.
+struct EncodedBytes {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+
+  std::string_view View() const { return {data.get(), size}; }
+};
+
+// The mark EF BB BF, then the standard UTF-8 form of every character: a
+// surrogate pair as one four-byte character, a lone surrogate as EF BF BD.
+EncodedBytes EncodeUtf8Page(TextView page);
+
+// The page through code page 936, no mark and nothing after it.
+std::string EncodeAnsiPage(TextView page);
+
+}  // namespace quill

@@ -1,0 +1,80 @@
+#include "codec/write.h"
+
+#include <new>
+#include <string>
+
+#include "codec/encode.h"
+#include "platform/files.h"
+#include "platform/run_error.h"
+
+namespace quill {
+namespace {
+
+// After a failure every open file is closed; the failure itself is what is
+// raised, not a second one met while closing.
+void CloseAllQuietly() {
+  try {
+    FileTable::Instance().CloseAll();
+  } catch (const RunError&) {
+  }
+}
+
+void WriteAnsiPage(TextView path, int16_t fileNo, TextView page) {
+  FileTable& files = FileTable::Instance();
+  // Encoded before the file is opened, so that running out of memory leaves
+  // the former page as it was.
+  std::string bytes;
+  try {
+    bytes = EncodeAnsiPage(page);
+  } catch (const std::bad_alloc&) {
+    Raise(err::kOutOfMemory);
+  }
+  files.Open(fileNo, path, OpenMode::kTextOutput);
+  try {
+    files.Write(fileNo, bytes);
+  } catch (...) {
+    try {
+      files.Close(fileNo);
+    } catch (const RunError&) {
+    }
+    throw;
+  }
+  files.Close(fileNo);
+}
+
+}  // namespace
+
+void WritePage(TextView path, int16_t fileNo, TextView page, PageEncoding encoding) {
+  FileTable& files = FileTable::Instance();
+  switch (encoding) {
+    case PageEncoding::Gb2312:
+      WriteAnsiPage(path, fileNo, page);
+      break;
+    case PageEncoding::Utf8:
+      files.Open(fileNo, path, OpenMode::kBinaryWrite);
+      WriteFile(fileNo, page);
+      break;
+    case PageEncoding::NotChosen:
+      break;
+  }
+  files.Close(fileNo);
+}
+
+void WriteFile(int16_t fid, TextView s) {
+  FileTable& files = FileTable::Instance();
+  try {
+    const EncodedBytes bytes = EncodeUtf8Page(s);
+    files.Write(fid, bytes.View());
+  } catch (const std::bad_alloc&) {
+    CloseAllQuietly();
+    Raise(err::kOutOfMemory);
+  } catch (...) {
+    CloseAllQuietly();
+    throw;
+  }
+  // The page file is the only one open now; a failure to close it (some file
+  // systems report a failed write only here) is raised like any other.
+  files.CloseAll();
+}
+
+}  // namespace quill
