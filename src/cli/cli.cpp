@@ -121,7 +121,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
         const Key key = ShortKey(arg[k]);
         std::optional<std::string> value;
         if (key == Key::Encoding && k + 1 < arg.size()) value = arg.substr(k + 1);
-        if (!apply(key, "-" + std::string(1, arg[k]), value)) return parsed;
+        if (!apply(key, std::string{'-', arg[k]}, value)) return parsed;
         if (key == Key::Encoding) break;
       }
     }
@@ -189,24 +189,26 @@ std::string ProgressBar(int32_t done, int32_t count, int width) {
   done = std::clamp(done, 0, count);
   const auto filled = static_cast<int>(int64_t{done} * width / count);
   const auto percent = static_cast<int>(int64_t{done} * 100 / count);
-  std::string bar = "[" + std::string(static_cast<size_t>(filled), '#') +
-                    std::string(static_cast<size_t>(width - filled), '-') + "] ";
   const std::string digits = std::to_string(percent);
-  return bar + std::string(3 - std::min<size_t>(3, digits.size()), ' ') + digits + "%";
+  std::string bar = "[";
+  bar.append(static_cast<size_t>(filled), '#').append(static_cast<size_t>(width - filled), '-').append("] ");
+  return bar.append(3 - std::min<size_t>(3, digits.size()), ' ').append(digits).append("%");
 }
 
 std::string ConsoleBytes(TextView text) { return PathToNative(text); }
 
 std::string FormatMessage(TextView title, TextView text, TextView file) {
-  std::string out = "【" + ConsoleBytes(title) + "】";
   // The message's CR LF breaks become the console's; a closing one adds nothing.
-  Text body(text);
-  while (body.ends_with(kCrLf)) body.resize(body.size() - 2);
-  for (size_t pos = body.find(kCrLf); pos != Text::npos; pos = body.find(kCrLf, pos + 1)) {
-    body.replace(pos, 2, u"\n");
+  while (text.ends_with(kCrLf)) text.remove_suffix(2);
+  Text body;
+  for (size_t k = 0; k < text.size(); ++k) {
+    const bool crLf = text.substr(k, 2) == kCrLf;
+    body.push_back(crLf ? kLf : text[k]);
+    if (crLf) ++k;
   }
-  out += ConsoleBytes(body) + "\n";
-  if (!file.empty()) out += "（正在转换的文件：" + ConsoleBytes(file) + "）\n";
+  std::string out = "【";
+  out.append(ConsoleBytes(title)).append("】").append(ConsoleBytes(body)).append("\n");
+  if (!file.empty()) out.append("（正在转换的文件：").append(ConsoleBytes(file)).append("）\n");
   return out;
 }
 
