@@ -9,7 +9,18 @@ using namespace quill;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Text text = fuzz::UnitsOf(data, size);
   const Text replaced = ReplaceDoubleSpaces(text);
-  QUILL_FUZZ_CHECK(replaced.find(u"  ") == Text::npos);
+  // The rule at its plainest: scan left to right, each pair not overlapping one
+  // already replaced becomes "&nbsp;&nbsp;".
+  Text plain;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == u' ' && i + 1 < text.size() && text[i + 1] == u' ') {
+      plain += u"&nbsp;&nbsp;";
+      i += 2;
+    } else {
+      plain += text[i++];
+    }
+  }
+  QUILL_FUZZ_CHECK(replaced == plain);
 
   size_t lines = 1;
   for (size_t pos = text.find(kCrLf); pos != Text::npos; pos = text.find(kCrLf, pos + 2)) ++lines;

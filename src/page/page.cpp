@@ -1,5 +1,9 @@
 #include "page/page.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace quill {
 namespace {
 
@@ -10,6 +14,61 @@ constexpr TextView kHtmlStart = u"<html xmlns=\"http://www.w3.org/1999/xhtml\">"
 constexpr TextView kNbspPair = u"&nbsp;&nbsp;";
 constexpr TextView kBreak = u"<br />";
 constexpr TextView kTextEnd = u"</p>\r\n</body>\r\n</html>";
+
+// The first space or CR at or after `from`, or `n`: the only units at which a
+// line of text can need more than a copy.
+size_t NextSpaceOrCr(const char16_t* t, size_t from, size_t n) {
+  size_t i = from;
+#ifdef __SSE2__
+  const __m128i space = _mm_set1_epi16(u' ');
+  const __m128i cr = _mm_set1_epi16(u'\r');
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, space), _mm_cmpeq_epi16(v, cr)));
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
+  }
+#endif
+  for (; i < n; ++i) {
+    if (t[i] == u' ' || t[i] == u'\r') return i;
+  }
+  return n;
+}
+
+// Appends the line of `text` that begins at `start`, each pair of spaces
+// replaced, and returns where it ends: the index of its CR LF, or the text's
+// length. Pairs never reach across a CR LF, so replacing line by line gives
+// what replacing the whole text first would.
+size_t AppendReplacedLine(Text& out, TextView text, size_t start, size_t& added) {
+  const char16_t* t = text.data();
+  const size_t n = text.size();
+  size_t copied = start;
+  size_t i = start;
+  while ((i = NextSpaceOrCr(t, i, n)) < n) {
+    if (i + 1 < n && t[i] == u'\r' && t[i + 1] == u'\n') break;
+    if (i + 1 < n && t[i] == u' ' && t[i + 1] == u' ') {
+      out.append(t + copied, i - copied);
+      out.append(kNbspPair);
+      added += kNbspPair.size() - 2;
+      copied = i += 2;
+    } else {
+      ++i;
+    }
+  }
+  out.append(t + copied, i - copied);
+  return i;
+}
+
+// At least the units that line breaks and space pairs add to a text (space
+// pairs are counted overlapping, so a long run of spaces is over-counted).
+size_t ExtraUnits(TextView text) {
+  const char16_t* t = text.data();
+  size_t breaks = 0, pairs = 0;
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    breaks += static_cast<size_t>((t[i] == u'\r') & (t[i + 1] == u'\n'));
+    pairs += static_cast<size_t>((t[i] == u' ') & (t[i + 1] == u' '));
+  }
+  return breaks * kBreak.size() + pairs * (kNbspPair.size() - 2);
+}
 
 void AppendLine(Text& page, TextView line) {
   page.append(line);
@@ -62,15 +121,14 @@ Text ComposeEmptyTextPage(TextView charset, TextView title) {
 
 Text ReplaceDoubleSpaces(TextView text) {
   Text out;
-  out.reserve(text.size());
-  size_t i = 0;
-  for (size_t pair = text.find(u"  "); pair != TextView::npos; pair = text.find(u"  ", i)) {
-    out.append(text.substr(i, pair - i));
-    out.append(kNbspPair);
-    i = pair + 2;
+  out.reserve(text.size() + ExtraUnits(text));
+  size_t added = 0;
+  for (size_t start = 0;;) {
+    const size_t end = AppendReplacedLine(out, text, start, added);
+    if (end == text.size()) return out;
+    out.append(kCrLf);
+    start = end + 2;
   }
-  out.append(text.substr(i));
-  return out;
 }
 
 Text BeginTextPage(TextView charset, TextView title) {
@@ -92,23 +150,26 @@ void FinishTextPage(Text& page, TextView lastLine) {
 
 std::optional<Text> ComposeTextPage(TextView charset, TextView title, TextView text, const LineHook& lineHook,
                                     int32_t* lineStart, int32_t* linePos) {
-  const Text body = ReplaceDoubleSpaces(text);
-  const TextView rest(body);
   Text page = BeginTextPage(charset, title);
-  // Every CR LF of the body grows by "<br />": reserve a little beyond the body.
-  page.reserve(page.size() + body.size() + body.size() / 8 + kTextEnd.size() + 16);
-  size_t start = 0;
-  for (;;) {
-    if (lineStart) *lineStart = static_cast<int32_t>(start + 1);
+  // One allocation for the whole page: the text is never copied first and the
+  // page never moves while it grows, which keeps a 100 MB text at copy speed.
+  page.reserve(page.size() + text.size() + ExtraUnits(text) + kTextEnd.size());
+  // The line cursor counts positions in the text after its double spaces are
+  // replaced; `added` is how many units the replacements have added so far.
+  size_t added = 0;
+  for (size_t start = 0;;) {
+    if (lineStart) *lineStart = static_cast<int32_t>(start + added + 1);
     if (!lineHook()) return std::nullopt;
-    const size_t pos = start <= rest.size() ? rest.find(kCrLf, start) : TextView::npos;
-    if (linePos) *linePos = pos == TextView::npos ? 0 : static_cast<int32_t>(pos + 1);
-    if (pos == TextView::npos) {
-      FinishTextPage(page, start <= rest.size() ? rest.substr(start) : TextView());
+    const size_t end = AppendReplacedLine(page, text, start, added);
+    if (end == text.size()) {
+      if (linePos) *linePos = 0;
+      page.append(kTextEnd);
       return page;
     }
-    AppendTextLine(page, rest.substr(start, pos - start));
-    start = pos + 2;
+    if (linePos) *linePos = static_cast<int32_t>(end + added + 1);
+    page.append(kCrLf);
+    page.append(kBreak);
+    start = end + 2;
   }
 }
 

@@ -25,6 +25,10 @@ class ImageProperty {
   void ReadImageInfo(TextView sFileName);
 
  private:
+  // The byte reading lives apart so that it can be driven without files; it
+  // builds every width and height with MakeWord.
+  friend class PictureProbe;
+
   static int32_t MakeWord(uint8_t lo, uint8_t hi) { return lo + 256 * hi; }
 
   int32_t width_ = 0;
