@@ -228,7 +228,7 @@ class StopTest : public RunTest, public testing::WithParamInterface<StopCase> {}
 TEST_P(StopTest, TakesEffectAtTheNextTestPoint) {
   const StopCase& c = GetParam();
   const bool pictures = std::string(c.extension) == ".gif";
-  for (size_t i = 0; i < c.pagesWritten.size(); ++i) dir.Write("f" + std::to_string(i) + c.extension, "");
+  for (size_t i = 0; i < c.pagesWritten.size(); ++i) dir.Write(std::to_string(i) + c.extension, "");
   const auto names = ListedNames();
   ASSERT_EQ(names.size(), c.pagesWritten.size());
   for (size_t i = 0; i < names.size(); ++i) dir.Write(names[i], pictures ? Gif(2, 2) : c.contents[i]);
