@@ -68,19 +68,22 @@ fill "$gbk_line" $((100 * 1024 * 1024)) "$work/big/big.txt"
 echo "tree: $(du -sh "$tree" | cut -f1), big text: $(du -sh "$work/big/big.txt" | cut -f1)" >&2
 
 clean_pages="find '$tree' '$work/big' -name '*.html' -delete"
-hyperfine --runs "$runs" --warmup 1 --export-json "$work/tree.json" \
+hyperfine --runs "$runs" --warmup 1 --export-csv "$work/tree.csv" \
   -n 'cp -r' --prepare "rm -rf '$work/copy'" "cp -r '$tree' '$work/copy'" \
   -n 'quillmere-cli gb2312' --prepare "$clean_pages" "'$QUILL_CLI' -e gb2312 '$tree' 2>/dev/null" \
   -n 'quillmere-cli utf-8' --prepare "$clean_pages" "'$QUILL_CLI' -e utf-8 '$tree' 2>/dev/null"
-hyperfine --runs "$runs" --warmup 1 --export-json "$work/big.json" \
+hyperfine --runs "$runs" --warmup 1 --export-csv "$work/big.csv" \
   -n 'cp 100 MB' --prepare "rm -f '$work/copy.txt'" "cp '$work/big/big.txt' '$work/copy.txt'" \
   -n 'quillmere-cli 100 MB gb2312' --prepare "$clean_pages" "'$QUILL_CLI' -e gb2312 '$work/big' 2>/dev/null" \
   -n 'quillmere-cli 100 MB utf-8' --prepare "$clean_pages" "'$QUILL_CLI' -e utf-8 '$work/big' 2>/dev/null"
 
 echo
-echo "ratios to the copy (goal for the tree: at most 3):"
-for json in "$work/tree.json" "$work/big.json"; do
-  jq -r '.results[0].mean as $base | .results[1:][] | "  \(.command): \(.mean / $base * 100 | round / 100)x"' "$json"
+echo "ratios to the copy, wall clock and processor time (goal for the tree: at most 3):"
+for csv in "$work/tree.csv" "$work/big.csv"; do
+  # Columns: command, mean, stddev, median, user, system, ...; the first row
+  # after the header is the copy.
+  awk -F, 'NR == 2 { wall = $2; cpu = $5 + $6 }
+           NR > 2 { printf "  %s: %.2fx wall, %.2fx processor\n", $1, $2 / wall, ($5 + $6) / cpu }' "$csv"
 done
 
 echo
