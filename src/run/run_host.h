@@ -39,6 +39,11 @@ class RunHost {
   virtual bool IncludeSubfolders() = 0;
   virtual bool Gb2312Chosen() = 0;
   virtual bool Utf8Chosen() = 0;
+
+  // The run is about to convert `path`, file `number` of `count` (from 1); it
+  // says so just before that file's status text. The window's status line
+  // already tells the user; a console also names the file when an error comes.
+  virtual void FileStarted(const Text& /*path*/, int32_t /*number*/, int32_t /*count*/) {}
 };
 
 }  // namespace quill

@@ -30,6 +30,7 @@ class RecordingHost : public RunHost {
   // Reads of the options and the folder are left out.
   std::vector<std::string> calls;
   std::vector<Text> statuses;
+  std::vector<Text> started;  // FileStarted paths, in turn (not in `calls`)
   int pumps = 0;
 
   void SetStatus(const Text& text) override {
@@ -62,6 +63,7 @@ class RecordingHost : public RunHost {
   bool IncludeSubfolders() override { return subfolders; }
   bool Gb2312Chosen() override { return gb2312; }
   bool Utf8Chosen() override { return utf8; }
+  void FileStarted(const Text& path, int32_t /*number*/, int32_t /*count*/) override { started.push_back(path); }
 
  private:
   RunState& state_;

@@ -1,0 +1,224 @@
+#include "cli/cli.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "run/run_host.h"
+
+namespace quill::cli {
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Sets the encoding from the value of -e/--encoding; false when it is none of ours.
+bool SetEncoding(Options& options, std::string_view value) {
+  const std::string v = Lower(value);
+  if (v == "gb2312") {
+    options.utf8 = false;
+  } else if (v == "utf-8" || v == "utf8") {
+    options.utf8 = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool SetAnswer(Options& options, Options::Answer answer) {
+  if (options.answer != Options::Answer::Ask && options.answer != answer) return false;
+  options.answer = answer;
+  return true;
+}
+
+enum class Key { Encoding, Flat, Yes, No, Help, Version, Unknown };
+
+Key LongKey(std::string_view name) {
+  if (name == "encoding") return Key::Encoding;
+  if (name == "flat") return Key::Flat;
+  if (name == "yes") return Key::Yes;
+  if (name == "no") return Key::No;
+  if (name == "help") return Key::Help;
+  if (name == "version") return Key::Version;
+  return Key::Unknown;
+}
+
+Key ShortKey(char letter) {
+  switch (letter) {
+    case 'e': return Key::Encoding;
+    case 'y': return Key::Yes;
+    case 'n': return Key::No;
+    case 'h': return Key::Help;
+    default: return Key::Unknown;
+  }
+}
+
+}  // namespace
+
+ParsedArguments ParseArguments(const std::vector<std::string>& args) {
+  ParsedArguments parsed;
+  Options& o = parsed.options;
+  std::vector<std::string> folders;
+  size_t i = 0;
+
+  // Applies one option, as the user spelled it; `attached` is a value written
+  // into the same argument. False when the parsing ends here: help, version
+  // or an error.
+  const auto apply = [&](Key key, const std::string& spelled, std::optional<std::string> attached) {
+    switch (key) {
+      case Key::Help: o.action = Options::Action::Help; return false;
+      case Key::Version: o.action = Options::Action::Version; return false;
+      case Key::Flat: o.flat = true; return true;
+      case Key::Yes:
+      case Key::No:
+        if (SetAnswer(o, key == Key::Yes ? Options::Answer::Yes : Options::Answer::No)) return true;
+        parsed.error = "-y 与 -n 不能同时使用";
+        return false;
+      case Key::Encoding:
+        if (!attached) {
+          if (i + 1 == args.size()) {
+            parsed.error = spelled + " 缺少编码";
+            return false;
+          }
+          attached = args[++i];
+        }
+        if (SetEncoding(o, *attached)) return true;
+        parsed.error = "不支持的编码：" + *attached + "（可用 gb2312 或 utf-8）";
+        return false;
+      case Key::Unknown: break;
+    }
+    parsed.error = "未知的选项：" + spelled;
+    return false;
+  };
+
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+      folders.insert(folders.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
+    }
+    if (arg == "-" || !arg.starts_with('-')) {
+      folders.push_back(arg);
+    } else if (arg.starts_with("--")) {
+      const size_t eq = arg.find('=');
+      const std::string spelled = arg.substr(0, eq);
+      const Key key = LongKey(spelled.substr(2));
+      std::optional<std::string> value;
+      if (eq != std::string::npos) {
+        if (key != Key::Encoding && key != Key::Unknown) {
+          parsed.error = "选项 " + spelled + " 不带值";
+          return parsed;
+        }
+        value = arg.substr(eq + 1);
+      }
+      if (!apply(key, spelled, value)) return parsed;
+    } else {
+      // Short options may be grouped: -yn is -y -n; -e takes the rest of the
+      // group, or else the next argument, as its value.
+      for (size_t k = 1; k < arg.size(); ++k) {
+        const Key key = ShortKey(arg[k]);
+        std::optional<std::string> value;
+        if (key == Key::Encoding && k + 1 < arg.size()) value = arg.substr(k + 1);
+        if (!apply(key, std::string{'-', arg[k]}, value)) return parsed;
+        if (key == Key::Encoding) break;
+      }
+    }
+  }
+
+  if (folders.empty()) {
+    parsed.error = "缺少文件夹";
+  } else if (folders.size() > 1) {
+    parsed.error = "多余的参数：" + folders[1];
+  } else if (folders[0].empty()) {
+    // An empty folder text would mean the root of the file system.
+    parsed.error = "文件夹不能为空";
+  } else {
+    o.folder = folders[0];
+  }
+  return parsed;
+}
+
+std::string UsageText() {
+  return "用法：quillmere-cli [选项] 文件夹\n"
+         "把文件夹里的文本文件（.txt）和图片（gif、jpeg、jpg、jpe、png、bmp）转换成网页，\n"
+         "每个网页写在原文件旁边，扩展名换成 .html。\n"
+         "\n"
+         "选项：\n"
+         "  -e, --encoding gb2312|utf-8   网页的编码（默认 gb2312），网页声明的字符集随之而定\n"
+         "      --flat                    只转换该文件夹本身的文件（默认包括子文件夹）\n"
+         "  -y, --yes                     网页已经存在时，一律覆盖\n"
+         "  -n, --no                      网页已经存在时不覆盖，转换就此结束\n"
+         "  -h, --help                    显示本说明\n"
+         "      --version                 显示版本\n"
+         "\n"
+         "不给 -y 或 -n 时，遇到已经存在的网页会在终端上询问是否覆盖（是/否，y/n）；\n"
+         "标准输入不是终端时回答“否”。\n"
+         "按 Ctrl-C 停止转换，再按一次立即退出。\n"
+         "\n"
+         "退出状态：\n"
+         "  0   全部文件转换完成\n"
+         "  1   提前结束（没有可转换的文件、回答“否”、无法处理的格式、被停止）\n"
+         "  2   运行错误\n"
+         "  64  用法错误\n"
+         "\n"
+         "示例：\n"
+         "  $ quillmere-cli --flat -e utf-8 ~/笔记\n"
+         "  请等待……\n"
+         "  总文件数 2 正在转换第 1 文件\n"
+         "  总文件数 2 正在转换第 2 文件\n"
+         "  已经干完！\n";
+}
+
+std::string VersionText() { return std::string("quillmere-cli ") + QUILL_VERSION + "\n"; }
+
+std::string UsageErrorText(std::string_view error) {
+  return "quillmere-cli：" + std::string(error) +
+         "\n用法：quillmere-cli [选项] 文件夹\n请用 quillmere-cli --help 查看说明。\n";
+}
+
+int ExitCodeFor(const Outcome& outcome) {
+  if (outcome.errorReported) return kExitError;
+  if (outcome.lastStatus == u"已经干完！") return kExitDone;
+  return kExitEarly;
+}
+
+std::string ProgressBar(int32_t done, int32_t count, int width) {
+  if (count <= 0 || width <= 0) return "";
+  done = std::clamp(done, 0, count);
+  const auto filled = static_cast<int>(int64_t{done} * width / count);
+  const auto percent = static_cast<int>(int64_t{done} * 100 / count);
+  const std::string digits = std::to_string(percent);
+  std::string bar = "[";
+  bar.append(static_cast<size_t>(filled), '#').append(static_cast<size_t>(width - filled), '-').append("] ");
+  return bar.append(3 - std::min<size_t>(3, digits.size()), ' ').append(digits).append("%");
+}
+
+std::string ConsoleBytes(TextView text) { return PathToNative(text); }
+
+std::string FormatMessage(TextView title, TextView text, TextView file) {
+  // The message's CR LF breaks become the console's; a closing one adds nothing.
+  while (text.ends_with(kCrLf)) text.remove_suffix(2);
+  Text body;
+  for (size_t k = 0; k < text.size(); ++k) {
+    const bool crLf = text.substr(k, 2) == kCrLf;
+    body.push_back(crLf ? kLf : text[k]);
+    if (crLf) ++k;
+  }
+  std::string out = "【";
+  out.append(ConsoleBytes(title)).append("】").append(ConsoleBytes(body)).append("\n");
+  if (!file.empty()) out.append("（正在转换的文件：").append(ConsoleBytes(file)).append("）\n");
+  return out;
+}
+
+std::optional<int32_t> ParseAnswer(std::string_view line) {
+  while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
+  while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
+  const std::string word = Lower(line);
+  if (word == "y" || word == "yes" || word == "是") return kIdYes;
+  if (word == "n" || word == "no" || word == "否") return kIdNo;
+  return std::nullopt;
+}
+
+}  // namespace quill::cli

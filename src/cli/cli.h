@@ -1,0 +1,67 @@
+#pragma once
+// What the console program decides, apart from the terminal: its arguments,
+// the texts it prints and its exit status.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace quill::cli {
+
+inline constexpr int kExitDone = 0;    // every file converted
+inline constexpr int kExitEarly = 1;   // the run ended early without a run-time error
+inline constexpr int kExitError = 2;   // a run-time error ended the run
+inline constexpr int kExitUsage = 64;  // bad usage
+
+struct Options {
+  enum class Action { Run, Help, Version };
+  enum class Answer { Ask, Yes, No };
+
+  Action action = Action::Run;
+  std::string folder;  // as given, bytes of the system
+  bool utf8 = false;   // pages in UTF-8 declaring "utf-8"; otherwise GB2312
+  bool flat = false;   // only the folder itself
+  Answer answer = Answer::Ask;
+};
+
+struct ParsedArguments {
+  Options options;
+  std::string error;  // a usage error in Chinese; empty when the arguments are good
+};
+
+// `args` are the arguments after the program name.
+ParsedArguments ParseArguments(const std::vector<std::string>& args);
+
+std::string UsageText();
+std::string VersionText();
+// The short hint printed with a usage error.
+std::string UsageErrorText(std::string_view error);
+
+// What the console saw of a run, which is all that tells how it ended.
+struct Outcome {
+  Text lastStatus;
+  bool errorReported = false;  // the run's error handler showed its message
+};
+
+int ExitCodeFor(const Outcome& outcome);
+
+// "[######--------------]  30%": `done` of `count` files finished.
+std::string ProgressBar(int32_t done, int32_t count, int width);
+
+// A message as the console shows it: the title in brackets, then the text
+// with its line breaks, then the file being converted when there is one.
+std::string FormatMessage(TextView title, TextView text, TextView file);
+
+// An answer typed to the overwrite question: kIdYes, kIdNo, or none when the
+// line is neither.
+std::optional<int32_t> ParseAnswer(std::string_view line);
+
+// Text for the console: the user's file names come back as the bytes they
+// were, everything else in UTF-8.
+std::string ConsoleBytes(TextView text);
+
+}  // namespace quill::cli

@@ -1,0 +1,64 @@
+#pragma once
+// The run's host on a console: status and messages on standard error, the
+// overwrite question on the terminal, Ctrl-C as the Stop button.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/cli.h"
+#include "run/run_host.h"
+#include "run/run_state.h"
+
+namespace quill::cli {
+
+// Writes all of `bytes` to `fd`; a failure is passed over, as there is
+// nowhere left to tell the user (the exit status still tells).
+void WriteAll(int fd, std::string_view bytes);
+
+// Ctrl-C: the first one asks the run to stop (the host notices it in its next
+// pump), a second one ends the program at once with status 130.
+void InstallInterruptHandler();
+
+class ConsoleHost : public RunHost {
+ public:
+  ConsoleHost(RunState& state, const Options& options);
+
+  void SetStatus(const Text& text) override;
+  void LockControls() override {}
+  void SetStopEnabled(bool) override {}
+  void ResetControls() override;
+  int32_t AskYesNo(const Text& prompt, const Text& title) override;
+  void ShowMessage(const Text& text, int32_t style, const Text& title) override;
+  void PumpEvents() override;
+  void Beep() override;
+  Text FolderText() override;
+  bool IncludeSubfolders() override { return !options_.flat; }
+  bool Gb2312Chosen() override { return !options_.utf8; }
+  bool Utf8Chosen() override { return options_.utf8; }
+  void FileStarted(const Text& path, int32_t number, int32_t count) override;
+
+  // Ends an open status line; call once the run has returned.
+  void Finish();
+  Outcome Seen() const { return seen_; }
+
+ private:
+  // Writes to standard error, after ending a status line still open.
+  void Print(const std::string& bytes);
+  void NoticeInterrupt();
+  // One line typed on the terminal, or none at its end or on Ctrl-C.
+  std::optional<std::string> ReadAnswerLine();
+
+  RunState& state_;
+  const Options& options_;
+  const bool terminal_;       // standard error is a terminal
+  const bool inputTerminal_;  // standard input is a terminal
+  bool lineOpen_ = false;     // a rewritable status line is on the terminal
+  bool stopSeen_ = false;
+  Text currentFile_;
+  int32_t fileNumber_ = 0, fileCount_ = 0;
+  bool progressPending_ = false;  // the next status is the per-file text
+  Outcome seen_;
+};
+
+}  // namespace quill::cli

@@ -1,0 +1,344 @@
+// The console program as a user runs it: a real process on a temporary
+// folder, its standard input not a terminal.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/case_name.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace quill {
+namespace {
+
+struct Result {
+  int code = -1;    // the exit status, or 128 + the signal that ended it
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+class Process {
+ public:
+  explicit Process(const std::vector<std::string>& args) {
+    int out[2], err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    std::vector<std::string> all{QUILL_CLI_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int rc = ::posix_spawn(&pid_, QUILL_CLI_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
+    if (rc != 0) throw std::runtime_error("posix_spawn");
+  }
+  ~Process() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) ::close(out_);
+    if (err_ >= 0) ::close(err_);
+  }
+
+  // Reads both outputs until standard error holds `text`; false when the
+  // program closed it first.
+  bool WaitForError(const std::string& text) {
+    while (result_.err.find(text) == std::string::npos) {
+      if (!ReadSome()) return false;
+    }
+    return true;
+  }
+
+  void Signal(int sig) const { ::kill(pid_, sig); }
+
+  // Waits until no signal is pending for the process any more: its handler
+  // has run. Two signals sent back to back could merge into one.
+  void WaitUntilDelivered() const {
+    const std::string status = "/proc/" + std::to_string(pid_) + "/status";
+    for (;;) {
+      std::ifstream in(status);
+      std::string line;
+      bool pending = false;
+      while (std::getline(in, line)) {
+        if (line.starts_with("SigPnd:") || line.starts_with("ShdPnd:")) {
+          pending = pending || std::stoull(line.substr(7), nullptr, 16) != 0;
+        }
+      }
+      if (!pending) return;
+      ::usleep(100);
+    }
+  }
+
+  Result Finish() {
+    while (ReadSome()) {
+    }
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    result_.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result_;
+  }
+
+ private:
+  // One read from whichever output has something; false once both are closed.
+  bool ReadSome() {
+    pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+    if (out_ < 0 && err_ < 0) return false;
+    if (::poll(fds, 2, -1) < 0) return errno == EINTR;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].revents == 0) continue;
+      int& fd = i == 0 ? out_ : err_;
+      char buffer[4096];
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got <= 0) {
+        ::close(fd);
+        fd = -1;
+      } else {
+        (i == 0 ? result_.out : result_.err).append(buffer, static_cast<size_t>(got));
+      }
+    }
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1, err_ = -1;
+  Result result_;
+};
+
+Result RunCli(const std::vector<std::string>& args) { return Process(args).Finish(); }
+
+class CliTest : public testing::Test {
+ protected:
+  std::string Folder() const { return dir.Path().string(); }
+  std::string PathOf(const char* relative) const { return (dir.Path() / relative).string(); }
+  test::TempDir dir;
+};
+
+TEST_F(CliTest, ConvertsEverythingAndSaysSo) {
+  dir.Write("a.txt", "text");
+  dir.Write("sub/b.txt", "more");
+  const Result r = RunCli({Folder()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "请等待……\n总文件数 2 正在转换第 1 文件\n总文件数 2 正在转换第 2 文件\n已经干完！\n");
+  EXPECT_TRUE(dir.Exists("a.html"));
+  EXPECT_TRUE(dir.Exists("sub/b.html"));
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(CliTest, FlatLeavesSubfoldersAlone) {
+  dir.Write("a.txt", "text");
+  dir.Write("sub/b.txt", "more");
+  const Result r = RunCli({"--flat", Folder()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(dir.Exists("a.html"));
+  EXPECT_FALSE(dir.Exists("sub/b.html"));
+}
+
+TEST_F(CliTest, NothingToConvertEndsEarly) {
+  dir.Write("notes.doc", "x");
+  const Result r = RunCli({Folder()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("没有找到可转换的文本和图片文件！"), std::string::npos);
+}
+
+TEST_F(CliTest, Utf8PagesDeclareUtf8) {
+  dir.Write("a.txt", "\xD6\xD0\xCE\xC4");  // 中文 in code page 936
+  const Result r = RunCli({"-e", "utf-8", Folder()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string page = dir.Read("a.html");
+  EXPECT_TRUE(page.starts_with("\xEF\xBB\xBF"));
+  EXPECT_NE(page.find("charset=utf-8"), std::string::npos);
+  EXPECT_NE(page.find("<p>中文"), std::string::npos);
+}
+
+struct ExistingCase {
+  const char* name;
+  std::vector<std::string> options;
+  int code;
+  bool replaced;
+  const char* answerShown;
+};
+
+class ExistingPageTest : public CliTest, public testing::WithParamInterface<ExistingCase> {};
+
+TEST_P(ExistingPageTest, IsReplacedOnlyWithConsent) {
+  dir.Write("a.txt", "new text");
+  dir.Write("a.html", "old page");
+  std::vector<std::string> args = GetParam().options;
+  args.push_back(Folder());
+  const Result r = RunCli(args);
+  EXPECT_EQ(r.code, GetParam().code) << r.err;
+  EXPECT_NE(r.err.find("【警告！】文件 " + PathOf("a.html") + " 已经存在！是否覆盖？\n" + GetParam().answerShown),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(dir.Read("a.html") == "old page", !GetParam().replaced);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answer, ExistingPageTest,
+                         testing::Values(ExistingCase{"Yes", {"--yes"}, 0, true, "是"},
+                                         ExistingCase{"No", {"-n"}, 1, false, "否"},
+                                         ExistingCase{"InputNotATerminal", {}, 1, false, "否（标准输入不是终端）"}),
+                         test::CaseName());
+
+struct BrokenPageCase {
+  const char* name;
+  const char* target;  // where the page path links to
+};
+
+class BrokenPageTest : public CliTest, public testing::WithParamInterface<BrokenPageCase> {};
+
+// The page cannot be written: the run-time error names the file being converted.
+TEST_P(BrokenPageTest, IsARunTimeError) {
+  dir.Write("a.txt", "text");
+  std::filesystem::create_symlink(GetParam().target, dir.Path() / "a.html");
+  const Result r = RunCli({"--yes", Folder()});
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_NE(r.err.find("【警告！】"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" 错误 "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("（正在转换的文件：" + PathOf("a.txt") + "）"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "nowhere"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Link, BrokenPageTest,
+                         testing::Values(BrokenPageCase{"Dangling", "nowhere"},
+                                         BrokenPageCase{"ToAFullDevice", "/dev/full"}),
+                         test::CaseName());
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+class BadUsageTest : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(BadUsageTest, ExitsWith64AndAHint) {
+  const Result r = RunCli(GetParam().args);
+  EXPECT_EQ(r.code, 64);
+  EXPECT_NE(r.err.find("用法：quillmere-cli [选项] 文件夹"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Usage, BadUsageTest,
+                         testing::Values(UsageCase{"NoFolder", {}}, UsageCase{"UnknownOption", {"--bogus", "d"}},
+                                         UsageCase{"BadEncoding", {"-e", "latin1", "d"}},
+                                         UsageCase{"YesAndNo", {"-y", "-n", "d"}}),
+                         test::CaseName());
+
+TEST(CliHelpTest, IsChineseOnStandardOutput) {
+  const Result r = RunCli({"--help"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.out.starts_with("用法：quillmere-cli [选项] 文件夹")) << r.out;
+  EXPECT_NE(r.out.find("示例："), std::string::npos);
+  EXPECT_EQ(r.err, "");
+}
+
+// Runs the program with a pseudo-terminal as its standard input, output and
+// error, typing the next of `answers` each time the question waits for one.
+// Returns what the terminal showed.
+Result RunOnTerminal(const std::vector<std::string>& args, std::vector<std::string> answers) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) throw std::runtime_error("pty");
+  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd : {0, 1, 2}) posix_spawn_file_actions_adddup2(&actions, slave, fd);
+  std::vector<std::string> all{QUILL_CLI_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, QUILL_CLI_PATH, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(slave);
+  if (rc != 0) throw std::runtime_error("posix_spawn");
+
+  Result result;
+  const std::string question = "是/否（y/n）：";
+  size_t asked = 0;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;) {
+    result.err.append(buffer, static_cast<size_t>(got));
+    size_t questions = 0;
+    for (size_t at = result.err.find(question); at != std::string::npos; at = result.err.find(question, at + 1)) {
+      ++questions;
+    }
+    while (asked < questions && asked < answers.size()) {
+      const std::string line = answers[asked++] + "\n";
+      (void)!::write(master, line.data(), line.size());
+    }
+  }
+  ::close(master);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+TEST_F(CliTest, OnATerminalAsksAndRewritesTheStatusLine) {
+  dir.Write("a.txt", "new text");
+  dir.Write("a.html", "old page");
+  dir.Write("sub/b.txt", "more");
+  const Result r = RunOnTerminal({Folder()}, {"maybe", "y"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(dir.Read("a.html"), "old page");
+  EXPECT_NE(r.err.find("是/否（y/n）：maybe"), std::string::npos) << r.err;  // asked again
+  EXPECT_NE(r.err.find("\r\033[K总文件数 2 正在转换第 2 文件  [##########----------]  50%"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("\r\033[K已经干完！\a"), std::string::npos) << r.err;
+}
+
+// A text long enough that it is still being read and composed when Ctrl-C
+// comes: the first Ctrl-C is noticed at the first line, so a second one sent
+// while the text is read finds the program still busy.
+void WriteLongText(const test::TempDir& dir) {
+  std::string text;
+  for (int i = 0; i < 8'000'000; ++i) text += "ab\r\n";
+  dir.Write("long.txt", text);
+}
+
+TEST_F(CliTest, CtrlCStopsTheRunWithoutThePage) {
+  WriteLongText(dir);
+  Process cli({Folder()});
+  ASSERT_TRUE(cli.WaitForError("总文件数 1 正在转换第 1 文件\n"));
+  cli.Signal(SIGINT);
+  const Result r = cli.Finish();
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("【警告！】转换过程被终止！\n转换过程被终止！\n"), std::string::npos) << r.err;
+  EXPECT_FALSE(dir.Exists("long.html"));
+}
+
+TEST_F(CliTest, SecondCtrlCEndsTheProgramAtOnce) {
+  WriteLongText(dir);
+  Process cli({Folder()});
+  ASSERT_TRUE(cli.WaitForError("总文件数 1 正在转换第 1 文件\n"));
+  cli.Signal(SIGINT);
+  cli.WaitUntilDelivered();
+  cli.Signal(SIGINT);
+  const Result r = cli.Finish();
+  EXPECT_EQ(r.code, 130) << r.err;
+  EXPECT_FALSE(dir.Exists("long.html"));
+}
+
+}  // namespace
+}  // namespace quill
