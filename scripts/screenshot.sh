@@ -18,7 +18,7 @@ cmake --build --preset release --target quillmere
 
 # The folder box shows the program's own folder; a copy in a fresh temporary
 # folder keeps the build tree's path out of the picture.
-stage=$(mktemp -d /tmp/quillmere-XXXXXX)
+stage=$(mktemp -d -t quillmere-XXXXXX)
 trap 'rm -rf "$stage"' EXIT
 cp build/release/src/window/quillmere "$stage/"
 
