@@ -161,29 +161,6 @@ bool DecodeStrictUtf8(const unsigned char* u, size_t n, UnitSink& sink) {
   return end == n;
 }
 
-// Code page 936 in slices, each ending just after a byte below 0x40: such a
-// byte is neither a lead nor a trail byte, so a slice never cuts a character
-// and the slices decode exactly as the whole would.
-void DecodeAnsi(std::string_view bytes, Text& out) {
-  constexpr size_t kSlice = 1 << 15;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.size();
-    if (end - start > kSlice) {
-      end = start + kSlice;
-      size_t cut = end;
-      while (cut > start && static_cast<unsigned char>(bytes[cut - 1]) >= 0x40) --cut;
-      if (cut > start) {
-        end = cut;
-      } else {
-        while (end < bytes.size() && static_cast<unsigned char>(bytes[end - 1]) >= 0x40) ++end;
-      }
-    }
-    out.append(AnsiToText(bytes.substr(start, end - start)));
-    start = end;
-  }
-}
-
 bool StartsWith(std::span<const char> bytes, std::string_view mark) {
   return bytes.size() >= mark.size() && std::memcmp(bytes.data(), mark.data(), mark.size()) == 0;
 }
@@ -261,7 +238,7 @@ TextReadResult DecodeTextBytes(std::span<char> bytes) {
     }
     text.clear();
   }
-  DecodeAnsi(std::string_view(bytes.data(), bytes.size()), text);
+  AppendAnsiText(text, std::string_view(bytes.data(), bytes.size()));
   return Decoded(std::move(text));
 }
 

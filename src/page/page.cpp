@@ -15,21 +15,24 @@ constexpr TextView kNbspPair = u"&nbsp;&nbsp;";
 constexpr TextView kBreak = u"<br />";
 constexpr TextView kTextEnd = u"</p>\r\n</body>\r\n</html>";
 
-// The first space or CR at or after `from`, or `n`: the only units at which a
-// line of text can need more than a copy.
-size_t NextSpaceOrCr(const char16_t* t, size_t from, size_t n) {
+// The first place at or after `from` where a pair of spaces or a CR LF
+// begins, or `n`: the only places at which a line needs more than a copy.
+size_t NextPairOrBreak(const char16_t* t, size_t from, size_t n) {
   size_t i = from;
 #ifdef __SSE2__
-  const __m128i space = _mm_set1_epi16(u' ');
-  const __m128i cr = _mm_set1_epi16(u'\r');
-  for (; i + 8 <= n; i += 8) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, space), _mm_cmpeq_epi16(v, cr)));
+  // Each unit against the one after it, eight at a time.
+  const __m128i space = _mm_set1_epi16(u' '), cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n');
+  for (; i + 9 <= n; i += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 1));
+    const __m128i hit = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi16(a, space), _mm_cmpeq_epi16(b, space)),
+                                     _mm_and_si128(_mm_cmpeq_epi16(a, cr), _mm_cmpeq_epi16(b, lf)));
+    const int mask = _mm_movemask_epi8(hit);
     if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
   }
 #endif
-  for (; i < n; ++i) {
-    if (t[i] == u' ' || t[i] == u'\r') return i;
+  for (; i + 1 < n; ++i) {
+    if ((t[i] == u' ' && t[i + 1] == u' ') || (t[i] == u'\r' && t[i + 1] == u'\n')) return i;
   }
   return n;
 }
@@ -42,30 +45,31 @@ size_t AppendReplacedLine(Text& out, TextView text, size_t start, size_t& added)
   const char16_t* t = text.data();
   const size_t n = text.size();
   size_t copied = start;
-  size_t i = start;
-  while ((i = NextSpaceOrCr(t, i, n)) < n) {
-    if (i + 1 < n && t[i] == u'\r' && t[i + 1] == u'\n') break;
-    if (i + 1 < n && t[i] == u' ' && t[i + 1] == u' ') {
-      out.append(t + copied, i - copied);
-      out.append(kNbspPair);
-      added += kNbspPair.size() - 2;
-      copied = i += 2;
-    } else {
-      ++i;
-    }
+  size_t i = NextPairOrBreak(t, start, n);
+  while (i < n && t[i] == u' ') {
+    out.append(t + copied, i - copied);
+    out.append(kNbspPair);
+    added += kNbspPair.size() - 2;
+    copied = i + 2;
+    i = NextPairOrBreak(t, copied, n);
   }
   out.append(t + copied, i - copied);
   return i;
 }
 
 // At least the units that line breaks and space pairs add to a text (space
-// pairs are counted overlapping, so a long run of spaces is over-counted).
+// pairs are counted overlapping, so a long run of spaces is over-counted;
+// stepping one unit past each find keeps the count linear).
 size_t ExtraUnits(TextView text) {
   const char16_t* t = text.data();
+  const size_t n = text.size();
   size_t breaks = 0, pairs = 0;
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    breaks += static_cast<size_t>((t[i] == u'\r') & (t[i + 1] == u'\n'));
-    pairs += static_cast<size_t>((t[i] == u' ') & (t[i + 1] == u' '));
+  for (size_t i = NextPairOrBreak(t, 0, n); i < n; i = NextPairOrBreak(t, i + 1, n)) {
+    if (t[i] == u' ') {
+      ++pairs;
+    } else {
+      ++breaks;
+    }
   }
   return breaks * kBreak.size() + pairs * (kNbspPair.size() - 2);
 }

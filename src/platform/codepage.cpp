@@ -2,9 +2,14 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace quill {
 namespace {
@@ -57,41 +62,68 @@ const Tables& GetTables() {
 
 }  // namespace
 
-Text AnsiToText(std::string_view bytes) {
+void AppendAnsiText(Text& out, std::string_view bytes) {
   const Tables& t = GetTables();
-  Text out;
-  out.resize(bytes.size());
-  char16_t* o = out.data();
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = p + bytes.size();
-  while (p < end) {
-    const unsigned b = *p;
-    if (b < 0x80) {
-      *o++ = static_cast<char16_t>(b);
-      ++p;
-    } else if (b == 0x80) {
-      *o++ = kEuro;
-      ++p;
-    } else if (b == 0xFF || p + 1 == end) {
-      *o++ = u'?';
-      ++p;
-    } else {
-      const unsigned trail = p[1];
-      const char16_t unit = (trail >= kTrailFirst && trail <= kTrailLast)
-                                ? t.decode[(b - kLeadFirst) * kTrails + (trail - kTrailFirst)]
-                                : char16_t{0};
-      if (unit != 0) {
-        *o++ = unit;
-        p += 2;
-      } else {
-        // No character: the lead byte alone becomes "?", and the next byte is
-        // read afresh, so an ASCII byte after a stray lead byte survives.
+  const size_t n = bytes.size();
+  // In slices, so that the room taken beyond the units really written (a
+  // Chinese character is two bytes but one unit) is one slice at the most.
+  constexpr size_t kSlice = 1 << 16;
+  size_t i = 0;
+  while (i < n) {
+    const size_t end = std::min(n, i + kSlice);
+    const size_t base = out.size();
+    out.resize(base + (end - i) + 1);  // a pair may reach one byte past the slice
+    char16_t* o = out.data() + base;
+    while (i < end) {
+#ifdef __SSE2__
+      // Runs of ASCII, sixteen bytes at a time.
+      if (end - i >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(v) == 0) {
+          const __m128i zero = _mm_setzero_si128();
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
+          o += 16;
+          i += 16;
+          continue;
+        }
+      }
+#endif
+      const unsigned b = p[i];
+      if (b < 0x80) {
+        *o++ = static_cast<char16_t>(b);
+        ++i;
+      } else if (b == 0x80) {
+        *o++ = kEuro;
+        ++i;
+      } else if (b == 0xFF || i + 1 == n) {
         *o++ = u'?';
-        ++p;
+        ++i;
+      } else {
+        const unsigned trail = p[i + 1];
+        const char16_t unit = (trail >= kTrailFirst && trail <= kTrailLast)
+                                  ? t.decode[(b - kLeadFirst) * kTrails + (trail - kTrailFirst)]
+                                  : char16_t{0};
+        if (unit != 0) {
+          *o++ = unit;
+          i += 2;
+        } else {
+          // No character: the lead byte alone becomes "?", and the next byte is
+          // read afresh, so an ASCII byte after a stray lead byte survives.
+          *o++ = u'?';
+          ++i;
+        }
       }
     }
+    out.resize(static_cast<size_t>(o - out.data()));
   }
-  out.resize(static_cast<size_t>(o - out.data()));
+}
+
+Text AnsiToText(std::string_view bytes) {
+  Text out;
+  out.reserve(bytes.size());
+  AppendAnsiText(out, bytes);
   return out;
 }
 
@@ -101,6 +133,21 @@ void AppendAnsi(std::string& out, TextView text) {
   out.resize(start + text.size() * 2);
   char* o = out.data() + start;
   for (size_t i = 0; i < text.size(); ++i) {
+#ifdef __SSE2__
+    // Runs of ASCII, sixteen units at a time.
+    if (text.size() - i >= 16) {
+      const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+      const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + 8));
+      const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(lo, hi), high), _mm_setzero_si128())) ==
+          0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(lo, hi));
+        o += 16;
+        i += 15;
+        continue;
+      }
+    }
+#endif
     const char16_t u = text[i];
     if (u < 0x80) {
       *o++ = static_cast<char>(u);

@@ -12,6 +12,7 @@ namespace quill {
 // Bytes of code page 936 to text. A byte pair that forms no character, a lone
 // lead byte and 0xFF each become "?".
 Text AnsiToText(std::string_view bytes);
+void AppendAnsiText(Text& out, std::string_view bytes);
 
 // Text to bytes of code page 936, one or two per character. A character that
 // the code page lacks becomes one "?"; a surrogate pair is one character.

@@ -66,3 +66,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace quill
+
+namespace quill {
+namespace {
+
+// Long texts take the sixteen-at-a-time path for ASCII and are decoded in
+// slices; a character standing across either seam must come through whole.
+TEST(CodePageLong, AsciiRunsAndSliceSeamsKeepEveryCharacter) {
+  for (size_t before : {15u, 16u, 17u, 65535u, 65536u}) {
+    const std::string bytes = std::string(before, 'A') + "\xD6\xD0" + std::string(20, 'b') + "\x80";
+    const Text text = Text(before, u'A') + u"中" + Text(20, u'b') + u"\u20AC";
+    EXPECT_EQ(AnsiToText(bytes), text) << before;
+    EXPECT_EQ(TextToAnsi(text), bytes) << before;
+  }
+}
+
+}  // namespace
+}  // namespace quill
