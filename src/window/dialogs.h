@@ -1,0 +1,38 @@
+#pragma once
+// The window's ways of asking the user and of reaching the desktop: message
+// boxes, the folder picker and the browser. The window only goes through this
+// interface, so tests can answer in place of a person.
+
+#include <cstdint>
+
+#include <QString>
+
+class QWidget;
+
+namespace quill::window {
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  // A modal question with Yes and No and the exclamation icon: kIdYes or kIdNo.
+  virtual int32_t AskYesNo(QWidget* owner, const QString& prompt, const QString& title) = 0;
+  // A modal message with OK; kMbIconWarning adds the exclamation icon, kMbOk none.
+  virtual void ShowMessage(QWidget* owner, const QString& text, int32_t style, const QString& title) = 0;
+  // A modal folder picker that offers folders only and opens on `start`: the
+  // chosen folder, or empty text when the user cancelled.
+  virtual QString PickFolder(QWidget* owner, const QString& title, const QString& start) = 0;
+  // Hands a web address to the desktop's browser; a failure is not reported.
+  virtual void OpenAddress(const QString& address) = 0;
+};
+
+// The real ones: Qt's message boxes and folder dialog, the desktop's browser.
+class SystemDialogs : public Dialogs {
+ public:
+  int32_t AskYesNo(QWidget* owner, const QString& prompt, const QString& title) override;
+  void ShowMessage(QWidget* owner, const QString& text, int32_t style, const QString& title) override;
+  QString PickFolder(QWidget* owner, const QString& title, const QString& start) override;
+  void OpenAddress(const QString& address) override;
+};
+
+}  // namespace quill::window

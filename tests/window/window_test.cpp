@@ -1,0 +1,357 @@
+// The window against the real run: its start state, runs over real folders,
+// and the user acting during a run (Stop, closing, options, link and logo).
+// Events the user would cause during a run are queued before the run's next
+// pump, so they reach it exactly as a click would.
+
+#include <cstring>
+#include <string>
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include "platform/int16.h"
+#include "scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "window/frm_quillmere.h"
+#include "window/window_rules.h"
+
+using quill::kIdNo;
+using quill::kIdYes;
+using quill::test::ScriptedDialogs;
+using quill::test::TempDir;
+using quill::window::FrmQuillmere;
+
+namespace {
+
+constexpr char kCloseYesChild[] = "--close-yes-child";
+const QString kDone = QStringLiteral("已经干完！");
+const QString kStopped = QStringLiteral("转换过程被终止！");
+const QString kWarning = QStringLiteral("警告！");
+
+// A text of `lines` short ASCII lines: long enough that the run pumps many
+// times while composing its page.
+std::string LongText(int lines) {
+  std::string text;
+  for (int i = 0; i < lines; ++i) text += "line " + std::to_string(i) + "  of a long text\r\n";
+  return text;
+}
+
+QString Native(const TempDir& dir) { return QString::fromStdString(dir.Path().string()); }
+
+// Calls `act` once, inside the run, when the status line first starts with `prefix`.
+void OnStatus(FrmQuillmere& w, const QString& prefix, std::function<void()> act) {
+  auto done = std::make_shared<bool>(false);
+  QObject::connect(&w, &FrmQuillmere::statusShown, &w, [prefix, act, done](const QString& text) {
+    if (!*done && text.startsWith(prefix)) {
+      *done = true;
+      act();
+    }
+  });
+}
+
+// Queues a click on a button, to be handled at the run's next pump.
+void QueueClick(QAbstractButton* button) {
+  QMetaObject::invokeMethod(button, [button] { button->click(); }, Qt::QueuedConnection);
+}
+
+// Queues a press and release of the left mouse button over a label.
+void QueueMouseClick(QWidget* widget) {
+  const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+  const QPointF global = widget->mapToGlobal(at);
+  QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                      Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                      Qt::NoButton, Qt::NoModifier));
+}
+
+// A shown window whose folder box names a fresh folder holding `files`.
+struct RunFixture {
+  explicit RunFixture(std::initializer_list<std::pair<const char*, std::string>> files) {
+    for (const auto& [name, bytes] : files) dir.Write(name, bytes);
+    w.show();
+    w.TxtPath->setText(Native(dir));
+  }
+  TempDir dir;
+  ScriptedDialogs dialogs;
+  FrmQuillmere w{dialogs};
+};
+
+void ExpectIdle(FrmQuillmere& w) {
+  QVERIFY(w.CmdRun->isEnabled());
+  QVERIFY(w.CmdBrowse->isEnabled());
+  QVERIFY(w.TxtPath->isEnabled());
+  QVERIFY(!w.CmdStop->isEnabled());
+  QCOMPARE(w.State().bStop, quill::kTrue);
+  QVERIFY(w.State().sText.empty());
+  QVERIFY(w.State().sHtml.empty());
+}
+
+// The child's part of the close test: a run over `folder` whose window is
+// asked to close while composing the long text, and the answer Yes. Returns
+// only when the program did not end at once.
+int CloseYesChild(const QString& folder) {
+  ScriptedDialogs dialogs;
+  dialogs.AnswerNext(kIdYes);
+  FrmQuillmere w(dialogs);
+  w.show();
+  w.TxtPath->setText(folder);
+  OnStatus(w, QStringLiteral("总文件数"), [&w] { QMetaObject::invokeMethod(&w, &QWidget::close, Qt::QueuedConnection); });
+  w.CmdRun->click();
+  return 3;
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startState() {
+    ScriptedDialogs dialogs;
+    FrmQuillmere w(dialogs);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    QCOMPARE(w.TxtPath->text(), QCoreApplication::applicationDirPath());
+    QVERIFY(w.Option1->isChecked());
+    QVERIFY(!w.Option2->isChecked());
+    QVERIFY(w.Check1->isChecked());
+    QVERIFY(!w.CmdStop->isEnabled());
+    QVERIFY(w.CmdRun->isEnabled() && w.CmdBrowse->isEnabled() && w.TxtPath->isEnabled());
+    QVERIFY(w.lblMsg->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), w.CmdRun);
+    QCOMPARE(w.State().bStop, quill::kTrue);
+
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quillmere"));
+    QCOMPARE(w.size(), QSize(366, 236));
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!w.windowIcon().isNull());
+    QCOMPARE(w.Check1->caption(), QStringLiteral("转换包括子文件夹下的文件"));
+    QCOMPARE(w.LblUrl->text(), quill::window::MakerAddress());
+    QCOMPARE(w.LblUrl->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    QVERIFY(w.LblUrl->font().bold() && w.LblUrl->font().underline());
+    QCOMPARE(w.LblUrl->cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(w.ImgLogo->cursor().shape(), Qt::BitmapCursor);
+    QCOMPARE(w.ImgLogo->pixmap().size(), QSize(246, 76));
+    QCOMPARE(w.CmdRun->text(), QStringLiteral("干  活"));
+    QVERIFY(w.CmdRun->font().bold() && !w.TxtPath->font().bold());
+  }
+
+  // Every control where the layout puts it; the labels only start there,
+  // since they size themselves to their text.
+  void controlsInPlace() {
+    ScriptedDialogs dialogs;
+    FrmQuillmere w(dialogs);
+    for (const auto& place : quill::window::kPlaces) {
+      auto* control = w.findChild<QWidget*>(QString::fromLatin1(place.name));
+      QVERIFY2(control, place.name);
+      const QRect expected(place.left / 15, place.top / 15, place.width / 15, place.height / 15);
+      if (qobject_cast<QLabel*>(control) && control != w.ImgLogo) {
+        QCOMPARE(control->pos(), expected.topLeft());
+        QVERIFY2(control->x() + control->width() <= w.width(), place.name);
+      } else {
+        QCOMPARE(control->geometry(), expected);
+      }
+    }
+  }
+
+  void focusOrder() {
+    ScriptedDialogs dialogs;
+    FrmQuillmere w(dialogs);
+    const QList<QWidget*> expected{w.CmdRun, w.CmdBrowse, w.TxtPath, w.CmdStop, w.Check1, w.Option2, w.Option1};
+    QList<QWidget*> chain;
+    QWidget* next = w.CmdRun;
+    do {
+      if (expected.contains(next)) chain.push_back(next);
+      next = next->nextInFocusChain();
+    } while (next != w.CmdRun);
+    QCOMPARE(chain, expected);
+  }
+
+  void runWritesPagesAndResets() {
+    RunFixture f({{"a.txt", "\xC4\xE3\xBA\xC3\r\nsecond line"},
+                  {"b.gif", std::string("GIF89a\x02\x00\x03\x00\x80\x00\x00", 13)},
+                  {"c.doc", "not converted"}});
+    auto& [dir, dialogs, w] = f;
+    QSignalSpy statuses(&w, &FrmQuillmere::statusShown);
+
+    w.CmdRun->click();
+
+    QVERIFY(dir.Exists("a.html"));
+    QVERIFY(dir.Exists("b.html"));
+    QVERIFY(!dir.Exists("c.html"));
+    QCOMPARE(w.lblMsg->text(), kDone);
+    QCOMPARE(statuses.first().first().toString(), QStringLiteral("请等待……"));
+    QVERIFY(dialogs.asked.empty());
+    ExpectIdle(w);
+  }
+
+  void stopDuringLongText() {
+    RunFixture f({{"long.txt", LongText(200000)}});
+    auto& [dir, dialogs, w] = f;
+    QString statusWhileAsked;
+    dialogs.onAsk = [&](const quill::test::Asked&) { statusWhileAsked = w.lblMsg->text(); };
+    OnStatus(w, QStringLiteral("总文件数"), [&w] { QueueClick(w.CmdStop); });
+
+    w.CmdRun->click();
+
+    QVERIFY(!dir.Exists("long.html"));
+    QCOMPARE(dialogs.asked.size(), size_t{1});
+    QCOMPARE(dialogs.asked[0].kind, QStringLiteral("ShowMessage"));
+    QCOMPARE(dialogs.asked[0].text, kStopped);
+    QCOMPARE(dialogs.asked[0].title, kWarning);
+    QCOMPARE(dialogs.asked[0].style, quill::kMbIconWarning);
+    QCOMPARE(statusWhileAsked, QStringLiteral("总文件数 1 正在转换第 1 文件"));
+    QCOMPARE(w.lblMsg->text(), kStopped);
+    ExpectIdle(w);
+  }
+
+  void closeDuringRunAnsweredNo() {
+    RunFixture f({{"long.txt", LongText(20000)}});
+    auto& [dir, dialogs, w] = f;
+    dialogs.AnswerNext(kIdNo);
+    OnStatus(w, QStringLiteral("总文件数"), [&w] { QMetaObject::invokeMethod(&w, &QWidget::close, Qt::QueuedConnection); });
+
+    w.CmdRun->click();
+
+    QCOMPARE(dialogs.asked.size(), size_t{1});
+    QCOMPARE(dialogs.asked[0].kind, QStringLiteral("AskYesNo"));
+    QCOMPARE(dialogs.asked[0].text, QStringLiteral("转换没有完成！\r\n停止转换并退出程序吗？"));
+    QCOMPARE(dialogs.asked[0].title, kWarning);
+    QVERIFY(w.isVisible());
+    QVERIFY(dir.Exists("long.html"));
+    QCOMPARE(w.lblMsg->text(), kDone);
+  }
+
+  // Yes ends the process where it stands, so it is watched from outside: this
+  // program runs itself as the child that answers.
+  void closeDuringRunAnsweredYes() {
+    TempDir dir;
+    dir.Write("long.txt", LongText(20000));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kCloseYesChild), Native(dir)});
+    QVERIFY(child.waitForFinished(120000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(!dir.Exists("long.html"));
+  }
+
+  void closeWhenIdleAsksNothing() {
+    ScriptedDialogs dialogs;
+    FrmQuillmere w(dialogs);
+    w.show();
+    QVERIFY(w.close());
+    QVERIFY(dialogs.asked.empty());
+  }
+
+  // The charset is chosen once per run, the encoding at each write: pages
+  // written after the switch are UTF-8 and still declare gb2312.
+  void optionSwitchedDuringRun() {
+    const std::string chinese = "\xD6\xD0\xCE\xC4";  // 中文 in GB2312
+    RunFixture f({{"one.txt", chinese}, {"two.txt", chinese}});
+    auto& [dir, dialogs, w] = f;
+    OnStatus(w, QStringLiteral("总文件数 2 正在转换第 2 文件"), [&w] { QueueClick(w.Option2); });
+
+    w.CmdRun->click();
+
+    QCOMPARE(w.lblMsg->text(), kDone);
+    QVERIFY(w.Option2->isChecked() && !w.Option1->isChecked());
+    const auto& files = w.State().sFiles;
+    QCOMPARE(files.size(), size_t{2});
+    const bool oneFirst = files[0].ends_with(u"one.txt");
+    const std::string first = dir.Read(oneFirst ? "one.html" : "two.html");
+    const std::string second = dir.Read(oneFirst ? "two.html" : "one.html");
+    QVERIFY(first.find("charset=gb2312") != std::string::npos);
+    QVERIFY(first.find("\xD6\xD0\xCE\xC4") != std::string::npos);
+    QVERIFY(second.starts_with("\xEF\xBB\xBF"));
+    QVERIFY(second.find("charset=gb2312") != std::string::npos);
+    QVERIFY(second.find("\xE4\xB8\xAD\xE6\x96\x87") != std::string::npos);  // 中文 in UTF-8
+  }
+
+  void folderPicker() {
+    ScriptedDialogs dialogs;
+    FrmQuillmere w(dialogs);
+    w.TxtPath->setText(QStringLiteral("typed by hand"));
+
+    dialogs.PickNext(std::nullopt);
+    w.CmdBrowse->click();
+    QCOMPARE(w.TxtPath->text(), QStringLiteral("typed by hand"));
+
+    dialogs.PickNext(QStringLiteral("/chosen/folder"));
+    w.CmdBrowse->click();
+    QCOMPARE(w.TxtPath->text(), QStringLiteral("/chosen/folder"));
+
+    QCOMPARE(dialogs.asked.size(), size_t{2});
+    for (const auto& asked : dialogs.asked) {
+      QCOMPARE(asked.kind, QStringLiteral("PickFolder"));
+      QCOMPARE(asked.title, QStringLiteral("选择文件目录"));
+      QVERIFY(QDir(asked.text).exists());
+    }
+  }
+
+  void linkAndLogoDuringRun() {
+    RunFixture f({{"long.txt", LongText(20000)}});
+    auto& [dir, dialogs, w] = f;
+    OnStatus(w, QStringLiteral("总文件数"), [&w] {
+      QueueMouseClick(w.LblUrl);
+      QueueMouseClick(w.ImgLogo);
+    });
+
+    w.CmdRun->click();
+
+    QCOMPARE(dialogs.opened, QStringList({QStringLiteral("http://www.example.com/thread-8103-1-1.html"),
+                                          QStringLiteral("http://www.example.com")}));
+    QVERIFY(dir.Exists("long.html"));
+    QCOMPARE(w.lblMsg->text(), kDone);
+  }
+
+  void dropFolder() {
+    RunFixture f({{"long.txt", LongText(20000)}});
+    auto& [dir, dialogs, w] = f;
+    const auto drop = [&w](const QString& path) {
+      QMimeData data;
+      data.setUrls({QUrl::fromLocalFile(path)});
+      // A drop reaches only a window that accepted the drag entering it.
+      QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(&w, &enter);
+      QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(&w, &dropped);
+      return enter.isAccepted() && dropped.isAccepted();
+    };
+
+    QVERIFY(drop(Native(dir)));
+    QCOMPARE(w.TxtPath->text(), Native(dir));
+
+    w.TxtPath->setText(QStringLiteral("unchanged"));
+    QVERIFY(!drop(Native(dir) + QStringLiteral("/long.txt")));
+    QCOMPARE(w.TxtPath->text(), QStringLiteral("unchanged"));
+
+    w.TxtPath->setText(Native(dir));
+    bool acceptedDuringRun = true;
+    OnStatus(w, QStringLiteral("总文件数"), [&] { acceptedDuringRun = drop(QDir::tempPath()); });
+    w.CmdRun->click();
+    QVERIFY(!acceptedDuringRun);
+    QCOMPARE(w.TxtPath->text(), Native(dir));
+  }
+};
+
+int RunWindowRulesTest(int argc, char** argv);
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc == 3 && std::strcmp(argv[1], kCloseYesChild) == 0) return CloseYesChild(QString::fromLocal8Bit(argv[2]));
+  WindowTest test;
+  const int failed = QTest::qExec(&test, argc, argv);
+  return failed + RunWindowRulesTest(argc, argv);
+}
+
+#include "window_test.moc"
