@@ -3,7 +3,8 @@
 #
 #   scripts/dev.sh apt      install every Debian package the project needs
 #   scripts/dev.sh test     apt, then build and run all tests (plain and sanitized)
-#   scripts/dev.sh run      apt, then build the release and start the tool
+#   scripts/dev.sh run      apt, then build the release and start the window
+#   scripts/dev.sh cli ARGS apt, then build the release and run quillmere-cli ARGS
 #   scripts/dev.sh bench    apt, then build the release and run the benchmarks
 #   scripts/dev.sh fuzz [S] apt, then build the fuzz targets and run each for S seconds
 set -euo pipefail
@@ -50,11 +51,18 @@ case "${1:-}" in
   run)
     install_packages
     cmake --preset release >/dev/null
-    cmake --build --preset release
-    shift
-    if [ -x build/release/src/window/quillmere ]; then
-      exec build/release/src/window/quillmere "$@"
+    cmake --build --preset release --target quillmere
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      echo "no display: the window needs a desktop session (or try: scripts/dev.sh cli --help)" >&2
+      exit 1
     fi
+    exec build/release/src/window/quillmere
+    ;;
+  cli)
+    install_packages
+    cmake --preset release >/dev/null
+    cmake --build --preset release --target quillmere-cli >/dev/null
+    shift
     exec build/release/src/cli/quillmere-cli "$@"
     ;;
   bench)

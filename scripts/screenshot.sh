@@ -16,9 +16,13 @@ mkdir -p "$(dirname "$out")"
 cmake --preset release >/dev/null
 cmake --build --preset release --target quillmere
 
-# The folder box shows the program's own folder; a copy in a fresh temporary
-# folder keeps the build tree's path out of the picture.
-stage=$(mktemp -d -t quillmere-XXXXXX)
+# The folder box shows the program's own folder; a copy in a plain folder
+# keeps the build tree's path out of the picture and the picture the same
+# from one refresh to the next.
+stage=/tmp/Quillmere
+if ! mkdir "$stage" 2>/dev/null; then
+  stage=$(mktemp -d -t quillmere-XXXXXX)
+fi
 trap 'rm -rf "$stage"' EXIT
 cp build/release/src/window/quillmere "$stage/"
 
