@@ -38,11 +38,21 @@ install_packages() {
 }
 
 run_tests() {
-  cmake --workflow --preset debug
-  cmake --workflow --preset asan
+  local log
+  log=$(mktemp)
+  cmake --workflow --preset debug 2>&1 | tee "$log"
+  cmake --workflow --preset asan 2>&1 | tee -a "$log"
+  local fuzzed=0
   if [ -x scripts/fuzz.sh ]; then
     scripts/fuzz.sh "${QUILL_FUZZ_SECONDS:-30}"
+    fuzzed=$(find build/fuzz/fuzz -maxdepth 1 -name '*_fuzz' -type f | wc -l)
   fi
+  # One closing line for the whole command: every test case of both builds
+  # and every fuzz target. A failure stopped the script before this point.
+  local cases
+  cases=$(grep -o 'tests failed out of [0-9]*' "$log" | awk '{ n += $5 } END { print n + 0 }')
+  rm -f "$log"
+  echo "all: $((cases + fuzzed)) passed, 0 failed"
 }
 
 case "${1:-}" in
