@@ -187,7 +187,7 @@ TEST_P(SpecialFileTest, IsPassedOver) {
   ExpectOnlyPages({"a.html", "sub/b.html"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Entry, SpecialFileTest,
+INSTANTIATE_TEST_SUITE_P(Hostile, SpecialFileTest,
                          testing::Values(SpecialCase{"Pipe", Special::Pipe}, SpecialCase{"Socket", Special::Socket},
                                          SpecialCase{"NullDevice", Special::NullDevice},
                                          SpecialCase{"ZeroDevice", Special::ZeroDevice}),
@@ -258,7 +258,7 @@ TEST_P(PageInTheWayTest, IsNotWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Page, PageInTheWayTest,
+    Hostile, PageInTheWayTest,
     testing::Combine(testing::Values(InTheWayCase{"LinkToTheFullDevice", InTheWay::LinkToTheFullDevice, true},
                                      InTheWayCase{"FullDevice", InTheWay::FullDevice, true},
                                      InTheWayCase{"NullDevice", InTheWay::NullDevice, true},
@@ -320,7 +320,7 @@ TEST_P(NameTest, GivesThePageTheSameBytes) {
 const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
 INSTANTIATE_TEST_SUITE_P(
-    File, NameTest,
+    Hostile, NameTest,
     testing::Values(NameCase{"Spaces", " a  b .txt", " a  b .html", " a  b "},
                     NameCase{"Quotes", "it's \"so\".txt", "it's \"so\".html", "it's \"so\""},
                     NameCase{"Newline", "line\nbreak\r\n.txt", "line\nbreak\r\n.html", "line\nbreak\r\n"},
@@ -406,7 +406,7 @@ TEST_P(LengthTest, FitsOrIsAClearError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Path, LengthTest,
+    Hostile, LengthTest,
     testing::Values(LengthCase{"LongestNameWhosePageFits", std::string(250, 'n') + ".txt", 0,
                                std::string(250, 'n') + ".html", 0, false},
                     LengthCase{"LongestNameTooLongForItsPage", std::string(251, 'n') + ".txt", 0, "", 52, true},
@@ -443,7 +443,7 @@ TEST_P(TooManyTextsTest, OverflowWithNothingWritten) {
   ExpectOnlyPages({});
 }
 
-INSTANTIATE_TEST_SUITE_P(Collection, TooManyTextsTest,
+INSTANTIATE_TEST_SUITE_P(Hostile, TooManyTextsTest,
                          testing::Values(CountCase{"Flat", true, 32768, 0},
                                          CountCase{"Subfolders", false, 16384, 16384}),
                          test::CaseName());
@@ -473,7 +473,7 @@ TEST_P(MisnamedTest, GetsThePageItsNameCallsFor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    File, MisnamedTest,
+    Hostile, MisnamedTest,
     testing::Values(
         PictureCase{"EmptyPicture", "e.png", "", "gb2312", "<img src=\"e.png\" width=\"0\" height=\"0\" />"},
         PictureCase{"TextNamedAsPicture", "t.gif", "hello, world\r\n", "gb2312",
@@ -502,7 +502,8 @@ constexpr size_t kMiB = size_t{1} << 20;
 
 // The page the program writes in GB2312 for an ASCII `text` in big.txt.
 std::string AsciiPage(const std::string& text) {
-  const std::optional<Text> page = ComposeTextPage(u"gb2312", u"big", Text(text.begin(), text.end()), [] { return true; });
+  const std::optional<Text> page =
+      ComposeTextPage(u"gb2312", u"big", Text(text.begin(), text.end()), [] { return true; });
   return EncodeAnsiPage(page.value());
 }
 

@@ -40,14 +40,14 @@ int OpenFolderAt(int dirFd, const std::string& name) {
   return fd;
 }
 
+constexpr size_t kBlock = 1 << 20;
+
 // A 64-bit hash of a file's bytes, a word at a time so that a file of a
-// gigabyte takes seconds even unoptimised.
-uint64_t HashOf(int dirFd, const std::string& name) {
+// gigabyte takes seconds even unoptimised. `buffer` holds kBlock bytes.
+uint64_t HashOf(int dirFd, const std::string& name, const std::unique_ptr<uint64_t[]>& buffer) {
   const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot read " + Printable(name));
   FdCloser closer{fd};
-  constexpr size_t kBlock = 1 << 20;
-  const auto buffer = std::make_unique<uint64_t[]>(kBlock / 8);
   uint64_t hash = 0xcbf29ce484222325ull;
   for (;;) {
     const ssize_t got = ::read(fd, buffer.get(), kBlock);
@@ -64,7 +64,7 @@ uint64_t HashOf(int dirFd, const std::string& name) {
   }
 }
 
-void Walk(int dirFd, const std::string& prefix, TreeSnapshot& out) {
+void Walk(int dirFd, const std::string& prefix, TreeSnapshot& out, const std::unique_ptr<uint64_t[]>& buffer) {
   for (const std::string& name : NamesIn(dirFd)) {
     struct stat st {};
     if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -75,7 +75,7 @@ void Walk(int dirFd, const std::string& prefix, TreeSnapshot& out) {
     entry.inode = st.st_ino;
     if (S_ISREG(st.st_mode)) {
       entry.size = static_cast<uint64_t>(st.st_size);
-      entry.hash = HashOf(dirFd, name);
+      entry.hash = HashOf(dirFd, name, buffer);
     } else if (S_ISLNK(st.st_mode)) {
       std::string target(static_cast<size_t>(st.st_size) + 1, '\0');
       const ssize_t got = ::readlinkat(dirFd, name.c_str(), target.data(), target.size());
@@ -88,7 +88,7 @@ void Walk(int dirFd, const std::string& prefix, TreeSnapshot& out) {
     out[prefix + name] = entry;
     if (S_ISDIR(st.st_mode)) {
       FdCloser sub{OpenFolderAt(dirFd, name)};
-      Walk(sub.fd, prefix + name + "/", out);
+      Walk(sub.fd, prefix + name + "/", out, buffer);
     }
   }
 }
@@ -111,7 +111,7 @@ void RemoveIn(int dirFd) {
 TreeSnapshot TakeSnapshot(const std::filesystem::path& root) {
   TreeSnapshot out;
   FdCloser fd{OpenFolderAt(AT_FDCWD, root.string())};
-  Walk(fd.fd, "", out);
+  Walk(fd.fd, "", out, std::make_unique_for_overwrite<uint64_t[]>(kBlock / 8));
   return out;
 }
 
