@@ -28,6 +28,7 @@
 #include "codec/encode.h"
 #include "files/tree.h"
 #include "page/page.h"
+#include "picture/picture_fixtures.h"
 #include "platform/text.h"
 #include "support/case_name.h"
 #include "support/process.h"
@@ -139,18 +140,7 @@ void MakeSocket(const fs::path& at) {
   if (!bound) throw std::runtime_error("cannot make socket " + at.string());
 }
 
-// A GIF header of the given size: the probe needs nothing more.
-std::string Gif(int width, int height) {
-  std::string bytes = "GIF89a";
-  for (int v : {width, height}) {
-    bytes += static_cast<char>(v & 0xFF);
-    bytes += static_cast<char>(v >> 8);
-  }
-  return bytes + std::string("\0\0\0;", 4);
-}
-
-const std::string kPng = std::string(
-    "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x20\x08\x06\0\0\0\x73\x7a\x7a\xf4\0\0\0\0IEND\xae\x42\x60\x82", 41);
+const std::string kPng = test::Png(16, 32, 8, 6);
 
 // ---------------------------------------------------------------------------
 // Entries that are not files: never read, never given a page.
@@ -308,7 +298,7 @@ class NameTest : public HostileTest, public testing::WithParamInterface<NameCase
 
 TEST_P(NameTest, GivesThePageTheSameBytes) {
   const NameCase& c = GetParam();
-  Write(c.file, c.file.ends_with(".gif") ? Gif(3, 4) : "text");
+  Write(c.file, c.file.ends_with(".gif") ? test::Gif(3, 4, 0) : "text");
   for (const char* encoding : {"gb2312", "utf-8"}) {
     const test::ProcessResult r = Convert({"--yes", "-e", encoding});
     ExpectDone(r);
