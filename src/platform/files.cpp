@@ -46,7 +46,7 @@ void FileTable::Open(int16_t number, TextView path, OpenMode mode) {
   int fd;
   if (mode == OpenMode::kBinaryRead) {
     // Non-blocking, so that opening a pipe returns at once; the type test follows.
-    fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) throw ErrnoToRunError(errno, path);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -55,8 +55,24 @@ void FileTable::Open(int16_t number, TextView path, OpenMode mode) {
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   } else {
-    fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    // Emptied only after a look at what was opened. A page is only ever
+    // written into a regular file that has no other name: a device or a pipe
+    // standing at the page's path is no page (writing it would report a page
+    // that does not exist, or write onto a disk), and a file with a second
+    // name (the text itself, or a file outside the folder) would change under
+    // that name too, just as a link at the last component is never followed.
+    fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) throw ErrnoToRunError(errno, path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
+      ::close(fd);
+      Raise(err::kPathFileAccess);
+    }
+    if (::ftruncate(fd, 0) != 0) {
+      const int failure = errno;
+      ::close(fd);
+      throw ErrnoToRunError(failure, path);
+    }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
   fds_[number] = fd;

@@ -2,7 +2,6 @@
 // folder, its standard input not a terminal.
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,11 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/case_name.h"
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -23,107 +22,11 @@ extern char** environ;
 namespace quill {
 namespace {
 
-struct Result {
-  int code = -1;    // the exit status, or 128 + the signal that ended it
-  std::string out;  // standard output
-  std::string err;  // standard error
-};
+using Result = test::ProcessResult;
 
-class Process {
+class Process : public test::Process {
  public:
-  explicit Process(const std::vector<std::string>& args) {
-    int out[2], err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    std::vector<std::string> all{QUILL_CLI_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int rc = ::posix_spawn(&pid_, QUILL_CLI_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    ::close(err[1]);
-    out_ = out[0];
-    err_ = err[0];
-    if (rc != 0) throw std::runtime_error("posix_spawn");
-  }
-  ~Process() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) ::close(out_);
-    if (err_ >= 0) ::close(err_);
-  }
-
-  // Reads both outputs until standard error holds `text`; false when the
-  // program closed it first.
-  bool WaitForError(const std::string& text) {
-    while (result_.err.find(text) == std::string::npos) {
-      if (!ReadSome()) return false;
-    }
-    return true;
-  }
-
-  void Signal(int sig) const { ::kill(pid_, sig); }
-
-  // Waits until no signal is pending for the process any more: its handler
-  // has run. Two signals sent back to back could merge into one.
-  void WaitUntilDelivered() const {
-    const std::string status = "/proc/" + std::to_string(pid_) + "/status";
-    for (;;) {
-      std::ifstream in(status);
-      std::string line;
-      bool pending = false;
-      while (std::getline(in, line)) {
-        if (line.starts_with("SigPnd:") || line.starts_with("ShdPnd:")) {
-          pending = pending || std::stoull(line.substr(7), nullptr, 16) != 0;
-        }
-      }
-      if (!pending) return;
-      ::usleep(100);
-    }
-  }
-
-  Result Finish() {
-    while (ReadSome()) {
-    }
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    result_.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result_;
-  }
-
- private:
-  // One read from whichever output has something; false once both are closed.
-  bool ReadSome() {
-    pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
-    if (out_ < 0 && err_ < 0) return false;
-    if (::poll(fds, 2, -1) < 0) return errno == EINTR;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].revents == 0) continue;
-      int& fd = i == 0 ? out_ : err_;
-      char buffer[4096];
-      const ssize_t got = ::read(fd, buffer, sizeof buffer);
-      if (got <= 0) {
-        ::close(fd);
-        fd = -1;
-      } else {
-        (i == 0 ? result_.out : result_.err).append(buffer, static_cast<size_t>(got));
-      }
-    }
-    return true;
-  }
-
-  pid_t pid_ = -1;
-  int out_ = -1, err_ = -1;
-  Result result_;
+  explicit Process(const std::vector<std::string>& args) : test::Process(QUILL_CLI_PATH, args) {}
 };
 
 Result RunCli(const std::vector<std::string>& args) { return Process(args).Finish(); }
@@ -262,11 +165,8 @@ Result RunOnTerminal(const std::vector<std::string>& args, std::vector<std::stri
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   for (int fd : {0, 1, 2}) posix_spawn_file_actions_adddup2(&actions, slave, fd);
-  std::vector<std::string> all{QUILL_CLI_PATH};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> storage;
+  std::vector<char*> argv = test::SpawnArgv(storage, QUILL_CLI_PATH, args);
   pid_t pid = -1;
   const int rc = ::posix_spawn(&pid, QUILL_CLI_PATH, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/run_error.h"
 #include "support/case_name.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace quill {
@@ -89,9 +90,17 @@ TEST_F(WritePageTest, NotChosenCreatesAndChangesNothing) {
   EXPECT_EQ(Written(u"page", PageEncoding::NotChosen), "old");
 }
 
-TEST_F(WritePageTest, AFullDeviceIsReportedInBothEncodings) {
+TEST_F(WritePageTest, AFailedWriteIsReportedInBothEncodings) {
   for (const PageEncoding encoding : {PageEncoding::Gb2312, PageEncoding::Utf8}) {
-    EXPECT_EQ(ErrorOf([&] { WritePage(u"/dev/full", kNo, u"<p>中</p>", encoding); }), err::kDiskFull);
+    const test::FileSizeLimit limit(4);
+    EXPECT_EQ(ErrorOf([&] { WritePage(dir.TextOf("p.html"), kNo, u"<p>中</p>", encoding); }), err::kDiskFull);
+    EXPECT_FALSE(files.IsOpen(kNo));
+  }
+}
+
+TEST_F(WritePageTest, AFullDeviceAtThePagePathIsNoPage) {
+  for (const PageEncoding encoding : {PageEncoding::Gb2312, PageEncoding::Utf8}) {
+    EXPECT_EQ(ErrorOf([&] { WritePage(u"/dev/full", kNo, u"<p>中</p>", encoding); }), err::kPathFileAccess);
     EXPECT_FALSE(files.IsOpen(kNo));
   }
 }

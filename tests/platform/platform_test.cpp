@@ -9,6 +9,7 @@
 #include "platform/int16.h"
 #include "platform/run_error.h"
 #include "platform/text.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace quill {
@@ -109,11 +110,30 @@ TEST_F(FileTableTest, OpenErrorsAreNumbered) {
   EXPECT_EQ(ErrorOf([&] { FileLen(dir.TextOf("missing")); }), err::kFileNotFound);
 }
 
-TEST_F(FileTableTest, AFullDeviceIsAnError) {
-  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  files.Open(1, u"/dev/full", OpenMode::kBinaryWrite);
-  EXPECT_EQ(ErrorOf([&] { files.Write(1, "page"); }), err::kDiskFull);
+TEST_F(FileTableTest, AFailedWriteIsAnError) {
+  files.Open(1, dir.TextOf("page.html"), OpenMode::kBinaryWrite);
+  {
+    const test::FileSizeLimit limit(2);
+    EXPECT_EQ(ErrorOf([&] { files.Write(1, "page"); }), err::kDiskFull);
+  }
   files.Close(1);
+}
+
+// Writing opens only a regular file that has no other name, and leaves
+// whatever stands there otherwise as it was.
+TEST_F(FileTableTest, WritingRefusesAnythingButAPageOfItsOwn) {
+  dir.Write("text.txt", "text");
+  ASSERT_EQ(::link((dir.Path() / "text.txt").c_str(), (dir.Path() / "hard.html").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir.Path() / "pipe.html").c_str(), 0600), 0);
+  dir.MakeDir("folder.html");
+  for (const char* page : {"hard.html", "pipe.html", "folder.html"}) {
+    for (const OpenMode mode : {OpenMode::kTextOutput, OpenMode::kBinaryWrite}) {
+      EXPECT_EQ(ErrorOf([&] { files.Open(1, dir.TextOf(page), mode); }), err::kPathFileAccess) << page;
+      EXPECT_FALSE(files.IsOpen(1));
+    }
+  }
+  EXPECT_EQ(dir.Read("text.txt"), "text");
+  EXPECT_EQ(ErrorOf([&] { files.Open(1, u"/dev/null", OpenMode::kTextOutput); }), err::kPathFileAccess);
 }
 
 TEST_F(FileTableTest, ReadingAPipeFailsAtOnceInsteadOfHanging) {

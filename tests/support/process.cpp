@@ -1,0 +1,147 @@
+#include "support/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace quill::test {
+
+std::vector<char*> SpawnArgv(std::vector<std::string>& storage, const std::string& program,
+                             const std::vector<std::string>& args) {
+  storage.assign(1, program);
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : storage) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+Process::Process(const std::string& program, const std::vector<std::string>& args) {
+  int out[2], err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  if (::pipe2(err, O_CLOEXEC) != 0) {
+    ::close(out[0]);
+    ::close(out[1]);
+    throw std::runtime_error("pipe");
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  std::vector<std::string> storage;
+  std::vector<char*> argv = SpawnArgv(storage, program, args);
+  const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  ::close(err[1]);
+  out_ = out[0];
+  err_ = err[0];
+  if (rc != 0) {
+    pid_ = -1;
+    ::close(out_);
+    ::close(err_);
+    throw std::runtime_error("posix_spawn " + program);
+  }
+}
+
+Process::~Process() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  if (out_ >= 0) ::close(out_);
+  if (err_ >= 0) ::close(err_);
+}
+
+bool Process::WaitForError(const std::string& text) {
+  while (result_.err.find(text) == std::string::npos) {
+    if (!ReadSome()) return false;
+  }
+  return true;
+}
+
+void Process::Signal(int sig) const { ::kill(pid_, sig); }
+
+void Process::WaitUntilDelivered() const {
+  const std::string status = "/proc/" + std::to_string(pid_) + "/status";
+  for (;;) {
+    std::ifstream in(status);
+    std::string line;
+    bool pending = false;
+    while (std::getline(in, line)) {
+      if (line.starts_with("SigPnd:") || line.starts_with("ShdPnd:")) {
+        pending = pending || std::stoull(line.substr(7), nullptr, 16) != 0;
+      }
+    }
+    if (!pending) return;
+    ::usleep(100);
+  }
+}
+
+ProcessResult Process::Finish(std::optional<std::chrono::milliseconds> limit) {
+  std::optional<Clock::time_point> deadline;
+  if (limit) deadline = Clock::now() + *limit;
+  while (ReadSome(deadline)) {
+  }
+  int status = 0;
+  // The outputs may close before the process ends; the deadline holds for
+  // the exit too.
+  while (::waitpid(pid_, &status, deadline ? WNOHANG : 0) == 0) {
+    if (MillisecondsLeft(deadline) == 0) {
+      result_.timedOut = true;
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      break;
+    }
+    ::usleep(1000);
+  }
+  pid_ = -1;
+  result_.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result_;
+}
+
+int Process::MillisecondsLeft(std::optional<Clock::time_point> deadline) const {
+  if (!deadline) return -1;  // poll's "no limit"
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, 60'000));
+}
+
+bool Process::ReadSome(std::optional<Clock::time_point> deadline) {
+  if (out_ < 0 && err_ < 0) return false;
+  const int wait = MillisecondsLeft(deadline);
+  if (wait == 0) return false;
+  pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+  const int ready = ::poll(fds, 2, wait);
+  if (ready < 0) return errno == EINTR;
+  for (int i = 0; i < 2; ++i) {
+    if (fds[i].revents == 0) continue;
+    int& fd = i == 0 ? out_ : err_;
+    char buffer[4096];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got <= 0) {
+      ::close(fd);
+      fd = -1;
+    } else {
+      (i == 0 ? result_.out : result_.err).append(buffer, static_cast<size_t>(got));
+    }
+  }
+  return true;
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         std::optional<std::chrono::milliseconds> limit) {
+  return Process(program, args).Finish(limit);
+}
+
+}  // namespace quill::test

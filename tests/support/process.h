@@ -1,0 +1,64 @@
+#pragma once
+// A program run as a user runs it: a real process, its standard input
+// /dev/null, its standard output and error captured, its exit status kept.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quill::test {
+
+struct ProcessResult {
+  int code = -1;          // the exit status, or 128 + the signal that ended it
+  std::string out;        // standard output
+  std::string err;        // standard error
+  bool timedOut = false;  // killed because it ran past its time limit
+};
+
+// argv for posix_spawn: `program`, then `args`, then the closing null. The
+// pointers point into `storage`, which must outlive them.
+std::vector<char*> SpawnArgv(std::vector<std::string>& storage, const std::string& program,
+                             const std::vector<std::string>& args);
+
+class Process {
+ public:
+  Process(const std::string& program, const std::vector<std::string>& args);
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  // Reads both outputs until standard error holds `text`; false when the
+  // program closed it first.
+  bool WaitForError(const std::string& text);
+
+  void Signal(int sig) const;
+
+  // Waits until no signal is pending for the process any more: its handler
+  // has run. Two signals sent back to back could merge into one.
+  void WaitUntilDelivered() const;
+
+  // Reads both outputs to their end and waits for the exit. With a limit, a
+  // process still running when it is used up is killed and the result says so.
+  ProcessResult Finish(std::optional<std::chrono::milliseconds> limit = std::nullopt);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  // One read from whichever output has something, waiting no longer than
+  // `deadline`; false once both are closed or the deadline has passed.
+  bool ReadSome(std::optional<Clock::time_point> deadline = std::nullopt);
+  int MillisecondsLeft(std::optional<Clock::time_point> deadline) const;
+
+  pid_t pid_ = -1;
+  int out_ = -1, err_ = -1;
+  ProcessResult result_;
+};
+
+// Runs `program` with `args` to its end, killed after `limit` if one is given.
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         std::optional<std::chrono::milliseconds> limit = std::nullopt);
+
+}  // namespace quill::test
