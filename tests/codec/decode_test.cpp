@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "error_of.h"
+#include "support/error_of.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/run_error.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "codec/decode.h"
-#include "error_of.h"
+#include "support/error_of.h"
 #include "platform/files.h"
 #include "platform/run_error.h"
 #include "support/case_name.h"

@@ -5,6 +5,7 @@
 #include "support/case_name.h"
 
 #include "platform/run_error.h"
+#include "support/error_of.h"
 #include "support/temp_dir.h"
 
 namespace quill {
@@ -52,14 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"BackslashIsOrdinary", u"/d/a\\b.txt", u"txt", u"/d/a\\b", u"a\\b", u"a\\b.txt"}),
     test::CaseName());
 
-int ErrorOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const RunError& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using test::ErrorOf;
 
 TEST(NameHelpersLimits, TextsBeyond16BitsOverflow) {
   const Text longest(32767, u'a');

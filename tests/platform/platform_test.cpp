@@ -10,19 +10,13 @@
 #include "platform/run_error.h"
 #include "platform/text.h"
 #include "support/file_size_limit.h"
+#include "support/error_of.h"
 #include "support/temp_dir.h"
 
 namespace quill {
 namespace {
 
-int ErrorOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const RunError& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using test::ErrorOf;
 
 TEST(Int16, AddsUpToTheLimitAndRaisesOverflowPastIt) {
   EXPECT_EQ(Add16(32766, 1), 32767);
