@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/run_error.h"
 
@@ -56,12 +57,22 @@ bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() 
 // (which matches names without a dot too).
 bool MatchesAll(std::string_view pattern) { return pattern.empty() || pattern == "*" || pattern == "*.*"; }
 
-// The one listing of the process.
+// The one listing of the process. The folder is read whole when the listing
+// starts, so that its entries can be given in sorted order.
 struct Listing {
-  DIR* dir = nullptr;
-  Text folder;          // the folder part of the path the listing was started with, as given
-  std::string pattern;  // empty when every entry matches
-  bool withFolders = false;
+  // Every wanted entry's name twice in one buffer, folded to lower case and
+  // then as the system's bytes, so that sorting compares plain bytes and
+  // makes no allocation per entry.
+  struct Entry {
+    size_t at;      // the folded name; its bytes follow right after it
+    size_t length;
+    int32_t word;
+  };
+  std::string names;
+  std::vector<Entry> entries;
+  size_t next = 0;
+  bool open = false;
+  Text folder;  // the folder part of the path the listing was started with, as given
 
   // The entry returned last, as the system's bytes, and its attribute word,
   // so that a query for exactly "folder + name" right after (what a walk asks
@@ -72,15 +83,15 @@ struct Listing {
   int32_t lastWord = kAttrFailed;
   bool haveLast = false;
 
-  ~Listing() { Close(); }
-
   void Close() {
-    if (dir != nullptr) ::closedir(dir);
-    dir = nullptr;
+    entries.clear();
+    names.clear();
+    next = 0;
+    open = false;
     haveLast = false;
   }
 
-  int32_t WordOfEntry(const dirent& entry) const {
+  static int32_t WordOfEntry(DIR* dir, const dirent& entry) {
     switch (entry.d_type) {
       case DT_DIR: return kAttrDirectory;
       case DT_REG: return 0;
@@ -100,34 +111,66 @@ struct Listing {
     }
   }
 
-  bool Wanted(int32_t word) const {
-    if (word == kAttrFailed || (word & kAttrNotListed) != 0) return false;
-    return withFolders || (word & kAttrDirectory) == 0;
-  }
-
-  Text Next() {
-    if (dir == nullptr) Raise(err::kInvalidCall);  // no listing open
+  // Reads every wanted entry of `dir` (which it closes) and sorts them.
+  void ReadAll(DIR* dir, const std::string& pattern, bool withFolders, TextView where) {
     for (;;) {
       errno = 0;
       const dirent* entry = ::readdir(dir);
       if (entry == nullptr) {
         const int failure = errno;
-        Text where = folder;
-        Close();
+        ::closedir(dir);
+        // A listing cut short by a read error must not pass as a whole one.
         if (failure != 0) throw ErrnoToRunError(failure, where);
-        return Text();
+        break;
       }
       const std::string_view name(entry->d_name);
       if (IsHiddenName(name)) continue;  // ".", ".." and this system's hidden entries
       if (!pattern.empty() && ::fnmatch(pattern.c_str(), entry->d_name, 0) != 0) continue;
-      const int32_t word = WordOfEntry(*entry);
-      if (!Wanted(word)) continue;
-      lastName.assign(name);
-      lastAscii = IsAscii(name);
-      lastWord = word;
-      haveLast = true;
-      return lastAscii ? Text(name.begin(), name.end()) : NativeToPath(name);
+      const int32_t word = WordOfEntry(dir, *entry);
+      if (word == kAttrFailed || (word & kAttrNotListed) != 0) continue;
+      if (!withFolders && (word & kAttrDirectory) != 0) continue;
+      const size_t at = names.size();
+      entries.push_back({at, name.size(), word});
+      names.resize(at + 2 * name.size());
+      char* folded = names.data() + at;
+      for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        folded[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+      }
+      std::memcpy(folded + name.size(), name.data(), name.size());
     }
+    // The order a person looks for names in: letters without regard to case,
+    // then, for names equal that way, by their bytes, so the order is total
+    // and the same on every run whatever order the file system keeps.
+    const auto* all = reinterpret_cast<const unsigned char*>(names.data());
+    // Names are short: a plain loop beats a call to memcmp here.
+    const auto compare = [](const unsigned char* a, size_t na, const unsigned char* b, size_t nb) {
+      const size_t n = std::min(na, nb);
+      for (size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+      }
+      return na == nb ? 0 : (na < nb ? -1 : 1);
+    };
+    std::sort(entries.begin(), entries.end(), [all, compare](const Entry& a, const Entry& b) {
+      const int folded = compare(all + a.at, a.length, all + b.at, b.length);
+      if (folded != 0) return folded < 0;
+      return compare(all + a.at + a.length, a.length, all + b.at + b.length, b.length) < 0;
+    });
+    open = true;
+  }
+
+  Text Next() {
+    if (!open) Raise(err::kInvalidCall);  // no listing open
+    if (next == entries.size()) {
+      Close();
+      return Text();
+    }
+    const Entry& entry = entries[next++];
+    lastName.assign(names, entry.at + entry.length, entry.length);
+    lastAscii = IsAscii(lastName);
+    lastWord = entry.word;
+    haveLast = true;
+    return lastAscii ? Text(lastName.begin(), lastName.end()) : NativeToPath(lastName);
   }
 
   // The remembered word when `path` names the entry returned last: the same
@@ -169,10 +212,8 @@ Text Dir(TextView pathWithPattern, int32_t mask) {
   DIR* dir = ::opendir(native.c_str());
   if (dir == nullptr) throw ErrnoToRunError(errno, bare);
 
-  listing.dir = dir;
   listing.folder = Text(folder);
-  listing.pattern = MatchesAll(pattern) ? std::string() : pattern;
-  listing.withFolders = (mask & kAttrDirectory) != 0;
+  listing.ReadAll(dir, MatchesAll(pattern) ? std::string() : pattern, (mask & kAttrDirectory) != 0, bare);
   return listing.Next();
 }
 

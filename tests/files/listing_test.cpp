@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every name of a listing, sorted: the system's own order is not ours to test.
+// Every name of a listing, sorted as plain text, for tests about which names come.
 std::vector<Text> ListAll(TextView pathWithPattern, int32_t mask) {
   std::vector<Text> names;
   for (Text name = Dir(pathWithPattern, mask); !name.empty(); name = Dir()) names.push_back(name);
@@ -125,6 +125,18 @@ TEST_F(ListingTree, FirstCallEndsTheOpenListing) {
   EXPECT_EQ(GetFileAttributes(Folder() + u"sub/inner.txt"), 0);
   EXPECT_EQ(Dir(), u"");
   EXPECT_THAT([] { Dir(); }, test::RaisesRunError(err::kInvalidCall));  // nothing open after the end
+}
+
+TEST(Listing, GivesNamesInOrderWithoutRegardToCase) {
+  test::TempDir dir;
+  for (const char* name : {"b.txt", "C.gif", "a.txt", "B.txt", "10.png", "2.png", "\xE4\xB8\xAD.txt"}) {
+    dir.Write(name, "");
+  }
+  std::vector<Text> names;
+  for (Text name = Dir(dir.PathText() + u"/*.*", kAttrFilesOnly); !name.empty(); name = Dir()) {
+    names.push_back(name);
+  }
+  EXPECT_EQ(names, (std::vector<Text>{u"10.png", u"2.png", u"a.txt", u"B.txt", u"b.txt", u"C.gif", u"中.txt"}));
 }
 
 TEST(Listing, EmptyFolderGivesNoName) {
