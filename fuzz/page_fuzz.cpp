@@ -22,8 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   QUILL_FUZZ_CHECK(replaced == plain);
 
+  // Every LF ends a line, alone or after a CR; in the page each line end is CR LF.
   size_t lines = 1;
-  for (size_t pos = text.find(kCrLf); pos != Text::npos; pos = text.find(kCrLf, pos + 2)) ++lines;
+  Text lineEndsAsCrLf;
+  for (size_t i = 0; i < replaced.size(); ++i) {
+    if (replaced[i] == kLf) {
+      ++lines;
+      if (i == 0 || replaced[i - 1] != u'\r') lineEndsAsCrLf += u'\r';
+    }
+    lineEndsAsCrLf += replaced[i];
+  }
   size_t hookCalls = 0;
   const auto page = ComposeTextPage(u"utf-8", u"t", text, [&] { return ++hookCalls > 0; });
   QUILL_FUZZ_CHECK(page.has_value());
@@ -32,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Text head = BeginTextPage(u"utf-8", u"t");
   const TextView end = u"</p>\r\n</body>\r\n</html>";
   QUILL_FUZZ_CHECK(page->starts_with(head) && page->ends_with(end));
-  // Taking "<br />" out after every CR LF of the body gives the replaced text back.
+  // Taking "<br />" out after every CR LF of the body gives the replaced text
+  // back, its line ends as CR LF (no LF is left inside a line).
   const TextView body = TextView(*page).substr(head.size(), page->size() - head.size() - end.size());
   Text back;
   size_t start = 0;
@@ -43,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start += 6;
   }
   back.append(body.substr(start));
-  QUILL_FUZZ_CHECK(back == replaced);
+  QUILL_FUZZ_CHECK(back == lineEndsAsCrLf);
 
   if (size > 0 && data[0] % 4 == 0) {
     // A stop answer at any line leaves no page.

@@ -212,6 +212,11 @@ std::string FormatMessage(TextView title, TextView text, TextView file) {
   return out;
 }
 
+std::string LostCharactersText(TextView pagePath, size_t count) {
+  return "【注意】页面 " + ConsoleBytes(pagePath) + " 中有 " + std::to_string(count) +
+         " 个字符不在 GB2312 中，已写成“?”；用 -e utf-8 可保留它们。\n";
+}
+
 std::optional<int32_t> ParseAnswer(std::string_view line) {
   while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
   while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);

@@ -56,6 +56,9 @@ std::string ProgressBar(int32_t done, int32_t count, int width);
 // with its line breaks, then the file being converted when there is one.
 std::string FormatMessage(TextView title, TextView text, TextView file);
 
+// The line that tells the user a GB2312 page lost `count` characters to "?".
+std::string LostCharactersText(TextView pagePath, size_t count);
+
 // An answer typed to the overwrite question: kIdYes, kIdNo, or none when the
 // line is neither.
 std::optional<int32_t> ParseAnswer(std::string_view line);

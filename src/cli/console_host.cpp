@@ -86,6 +86,10 @@ void ConsoleHost::FileStarted(const Text& path, int32_t number, int32_t count) {
   progressPending_ = true;
 }
 
+void ConsoleHost::CharactersLost(const Text& pagePath, size_t count) {
+  Print(LostCharactersText(pagePath, count));
+}
+
 int32_t ConsoleHost::AskYesNo(const Text& prompt, const Text& title) {
   Print(FormatMessage(title, prompt, u""));
   switch (options_.answer) {

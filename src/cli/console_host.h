@@ -37,6 +37,7 @@ class ConsoleHost : public RunHost {
   bool Gb2312Chosen() override { return !options_.utf8; }
   bool Utf8Chosen() override { return options_.utf8; }
   void FileStarted(const Text& path, int32_t number, int32_t count) override;
+  void CharactersLost(const Text& pagePath, size_t count) override;
 
   // Ends an open status line; call once the run has returned.
   void Finish();

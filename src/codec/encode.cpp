@@ -69,21 +69,22 @@ EncodedBytes EncodeUtf8Page(TextView page) {
   return out;
 }
 
-std::string EncodeAnsiPage(TextView page) {
+std::string EncodeAnsiPage(TextView page, size_t* lost) {
   // The conversion sizes its output for two bytes a unit. Handing it the page
   // in slices keeps that slack to one slice, while the room reserved once for
   // the whole page is taken up only as far as the bytes reach.
   constexpr size_t kSlice = 1 << 15;
   std::string out;
   out.reserve(2 * page.size());
-  size_t start = 0;
+  size_t start = 0, missing = 0;
   while (start < page.size()) {
     size_t end = std::min(page.size(), start + kSlice);
     // A surrogate pair is one character ("?"): never cut it in two.
     if (end < page.size() && IsHigh(page[end - 1])) ++end;
-    AppendAnsi(out, page.substr(start, end - start));
+    missing += AppendAnsi(out, page.substr(start, end - start));
     start = end;
   }
+  if (lost) *lost = missing;
   return out;
 }
 

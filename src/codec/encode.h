@@ -24,7 +24,8 @@ struct EncodedBytes {
 // surrogate pair as one four-byte character, a lone surrogate as EF BF BD.
 EncodedBytes EncodeUtf8Page(TextView page);
 
-// The page through code page 936, no mark and nothing after it.
-std::string EncodeAnsiPage(TextView page);
+// The page through code page 936, no mark and nothing after it. `lost`, when
+// given, receives how many characters the code page lacks (each became "?").
+std::string EncodeAnsiPage(TextView page, size_t* lost = nullptr);
 
 }  // namespace quill

@@ -19,13 +19,14 @@ void CloseAllQuietly() {
   }
 }
 
-void WriteAnsiPage(TextView path, int16_t fileNo, TextView page) {
+size_t WriteAnsiPage(TextView path, int16_t fileNo, TextView page) {
   FileTable& files = FileTable::Instance();
   // Encoded before the file is opened, so that running out of memory leaves
   // the former page as it was.
   std::string bytes;
+  size_t lost = 0;
   try {
-    bytes = EncodeAnsiPage(page);
+    bytes = EncodeAnsiPage(page, &lost);
   } catch (const std::bad_alloc&) {
     Raise(err::kOutOfMemory);
   }
@@ -40,15 +41,17 @@ void WriteAnsiPage(TextView path, int16_t fileNo, TextView page) {
     throw;
   }
   files.Close(fileNo);
+  return lost;
 }
 
 }  // namespace
 
-void WritePage(TextView path, int16_t fileNo, TextView page, PageEncoding encoding) {
+size_t WritePage(TextView path, int16_t fileNo, TextView page, PageEncoding encoding) {
   FileTable& files = FileTable::Instance();
+  size_t lost = 0;
   switch (encoding) {
     case PageEncoding::Gb2312:
-      WriteAnsiPage(path, fileNo, page);
+      lost = WriteAnsiPage(path, fileNo, page);
       break;
     case PageEncoding::Utf8:
       files.Open(fileNo, path, OpenMode::kBinaryWrite);
@@ -58,6 +61,7 @@ void WritePage(TextView path, int16_t fileNo, TextView page, PageEncoding encodi
       break;
   }
   files.Close(fileNo);
+  return lost;
 }
 
 void WriteFile(int16_t fid, TextView s) {

@@ -11,8 +11,9 @@ enum class PageEncoding { Gb2312, Utf8, NotChosen };
 
 // Writes `page` to `path` under `fileNo` and closes the number again.
 // Gb2312: through code page 936, no mark. Utf8: mark EF BB BF, then WriteFile.
-// NotChosen: nothing is opened or written. Failures raise RunError.
-void WritePage(TextView path, int16_t fileNo, TextView page, PageEncoding encoding);
+// NotChosen: nothing is opened or written. Failures raise RunError. Returns
+// how many characters code page 936 lacks and the page got as "?" (0 for UTF-8).
+size_t WritePage(TextView path, int16_t fileNo, TextView page, PageEncoding encoding);
 
 // `fid` is a page file just opened for binary writing; writes the mark and the
 // standard UTF-8 form of `s`, then closes every open file. Failures close the

@@ -15,63 +15,81 @@ constexpr TextView kNbspPair = u"&nbsp;&nbsp;";
 constexpr TextView kBreak = u"<br />";
 constexpr TextView kTextEnd = u"</p>\r\n</body>\r\n</html>";
 
-// The first place at or after `from` where a pair of spaces or a CR LF
-// begins, or `n`: the only places at which a line needs more than a copy.
-size_t NextPairOrBreak(const char16_t* t, size_t from, size_t n) {
+// The first place at or after `from` where a pair of spaces begins or an LF
+// stands, or `n`: the only places at which a line needs more than a copy.
+size_t NextPairOrLf(const char16_t* t, size_t from, size_t n) {
   size_t i = from;
 #ifdef __SSE2__
   // Each unit against the one after it, eight at a time.
-  const __m128i space = _mm_set1_epi16(u' '), cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n');
+  const __m128i space = _mm_set1_epi16(u' '), lf = _mm_set1_epi16(u'\n');
   for (; i + 9 <= n; i += 8) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 1));
-    const __m128i hit = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi16(a, space), _mm_cmpeq_epi16(b, space)),
-                                     _mm_and_si128(_mm_cmpeq_epi16(a, cr), _mm_cmpeq_epi16(b, lf)));
+    const __m128i hit =
+        _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi16(a, space), _mm_cmpeq_epi16(b, space)), _mm_cmpeq_epi16(a, lf));
     const int mask = _mm_movemask_epi8(hit);
     if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
   }
 #endif
-  for (; i + 1 < n; ++i) {
-    if ((t[i] == u' ' && t[i + 1] == u' ') || (t[i] == u'\r' && t[i + 1] == u'\n')) return i;
+  for (; i < n; ++i) {
+    if (t[i] == u'\n' || (t[i] == u' ' && i + 1 < n && t[i + 1] == u' ')) return i;
   }
   return n;
 }
 
+// Where a line ends: `begin` is the index of its CR LF or lone LF (the text's
+// length when it is the last line), `next` the index of the next line.
+struct LineEnd {
+  size_t begin;
+  size_t next;
+};
+
+// A line ends at CR LF or at an LF alone: texts written here end their lines
+// with LF, and one paragraph for a whole poem or list is no page anyone wants.
+// A CR alone stays text; in LF CR the CR begins the next line.
+LineEnd EndAtLf(const char16_t* t, size_t lineStart, size_t lf, size_t n) {
+  if (lf == n) return {n, n};
+  const size_t begin = (lf > lineStart && t[lf - 1] == u'\r') ? lf - 1 : lf;
+  return {begin, lf + 1};
+}
+
 // Appends the line of `text` that begins at `start`, each pair of spaces
-// replaced, and returns where it ends: the index of its CR LF, or the text's
-// length. Pairs never reach across a CR LF, so replacing line by line gives
-// what replacing the whole text first would.
-size_t AppendReplacedLine(Text& out, TextView text, size_t start, size_t& added) {
+// replaced, and returns where it ends. Pairs never reach across a line end,
+// so replacing line by line gives what replacing the whole text first would.
+LineEnd AppendReplacedLine(Text& out, TextView text, size_t start, size_t& added) {
   const char16_t* t = text.data();
   const size_t n = text.size();
   size_t copied = start;
-  size_t i = NextPairOrBreak(t, start, n);
+  size_t i = NextPairOrLf(t, start, n);
   while (i < n && t[i] == u' ') {
     out.append(t + copied, i - copied);
     out.append(kNbspPair);
     added += kNbspPair.size() - 2;
     copied = i + 2;
-    i = NextPairOrBreak(t, copied, n);
+    i = NextPairOrLf(t, copied, n);
   }
-  out.append(t + copied, i - copied);
-  return i;
+  // A pair ends in a space, so a CR just before the LF is never inside one.
+  const LineEnd end = EndAtLf(t, start, i, n);
+  out.append(t + copied, end.begin - copied);
+  return end;
 }
 
 // At least the units that line breaks and space pairs add to a text (space
 // pairs are counted overlapping, so a long run of spaces is over-counted;
-// stepping one unit past each find keeps the count linear).
+// stepping one unit past each find keeps the count linear). A lone LF is
+// counted as if it grew into CR LF too.
 size_t ExtraUnits(TextView text) {
   const char16_t* t = text.data();
   const size_t n = text.size();
   size_t breaks = 0, pairs = 0;
-  for (size_t i = NextPairOrBreak(t, 0, n); i < n; i = NextPairOrBreak(t, i + 1, n)) {
+  for (size_t i = NextPairOrLf(t, 0, n); i < n; i = NextPairOrLf(t, i + 1, n)) {
     if (t[i] == u' ') {
       ++pairs;
     } else {
       ++breaks;
     }
   }
-  return breaks * kBreak.size() + pairs * (kNbspPair.size() - 2);
+  return breaks * (kBreak.size() + 1) + pairs * (kNbspPair.size() - 2);
 }
 
 void AppendLine(Text& page, TextView line) {
@@ -128,10 +146,10 @@ Text ReplaceDoubleSpaces(TextView text) {
   out.reserve(text.size() + ExtraUnits(text));
   size_t added = 0;
   for (size_t start = 0;;) {
-    const size_t end = AppendReplacedLine(out, text, start, added);
-    if (end == text.size()) return out;
-    out.append(kCrLf);
-    start = end + 2;
+    const LineEnd end = AppendReplacedLine(out, text, start, added);
+    if (end.begin == text.size()) return out;
+    out.append(text.substr(end.begin, end.next - end.begin));  // the line end as it stands
+    start = end.next;
   }
 }
 
@@ -164,16 +182,16 @@ std::optional<Text> ComposeTextPage(TextView charset, TextView title, TextView t
   for (size_t start = 0;;) {
     if (lineStart) *lineStart = static_cast<int32_t>(start + added + 1);
     if (!lineHook()) return std::nullopt;
-    const size_t end = AppendReplacedLine(page, text, start, added);
-    if (end == text.size()) {
+    const LineEnd end = AppendReplacedLine(page, text, start, added);
+    if (end.begin == text.size()) {
       if (linePos) *linePos = 0;
       page.append(kTextEnd);
       return page;
     }
-    if (linePos) *linePos = static_cast<int32_t>(end + added + 1);
+    if (linePos) *linePos = static_cast<int32_t>(end.begin + added + 1);
     page.append(kCrLf);
     page.append(kBreak);
-    start = end + 2;
+    start = end.next;
   }
 }
 

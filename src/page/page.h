@@ -34,7 +34,7 @@ using LineHook = std::function<bool()>;
 
 // The whole text page, or no page when the line hook answered stop. `lineStart`
 // and `linePos`, when given, follow the line cursor (1-based start of the next
-// line, position of the CR LF that ends it or 0).
+// line, position of the CR LF or lone LF that ends it, or 0).
 std::optional<Text> ComposeTextPage(TextView charset, TextView title, TextView text, const LineHook& lineHook,
                                     int32_t* lineStart = nullptr, int32_t* linePos = nullptr);
 

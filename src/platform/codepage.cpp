@@ -127,8 +127,9 @@ Text AnsiToText(std::string_view bytes) {
   return out;
 }
 
-void AppendAnsi(std::string& out, TextView text) {
+size_t AppendAnsi(std::string& out, TextView text) {
   const Tables& t = GetTables();
+  size_t lost = 0;
   const size_t start = out.size();
   out.resize(start + text.size() * 2);
   char* o = out.data() + start;
@@ -160,6 +161,7 @@ void AppendAnsi(std::string& out, TextView text) {
         ++i;
       }
       *o++ = '?';
+      ++lost;
     } else if (code < 0x100) {
       *o++ = static_cast<char>(code);
     } else {
@@ -168,6 +170,7 @@ void AppendAnsi(std::string& out, TextView text) {
     }
   }
   out.resize(static_cast<size_t>(o - out.data()));
+  return lost;
 }
 
 std::string TextToAnsi(TextView text) {

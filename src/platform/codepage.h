@@ -16,7 +16,8 @@ void AppendAnsiText(Text& out, std::string_view bytes);
 
 // Text to bytes of code page 936, one or two per character. A character that
 // the code page lacks becomes one "?"; a surrogate pair is one character.
+// AppendAnsi returns how many characters became "?" that way.
 std::string TextToAnsi(TextView text);
-void AppendAnsi(std::string& out, TextView text);
+size_t AppendAnsi(std::string& out, TextView text);
 
 }  // namespace quill

@@ -141,7 +141,8 @@ void Convert(RunState& state, RunHost& host, ImageProperty& probe) {
     }
 
     state.iFileNo = files.FreeFile();
-    WritePage(path, state.iFileNo, state.sHtml, EncodingNow(host));
+    const size_t lost = WritePage(path, state.iFileNo, state.sHtml, EncodingNow(host));
+    if (lost > 0) host.CharactersLost(path, lost);
   }
 
   host.SetStatus(u"已经干完！");

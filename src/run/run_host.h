@@ -3,6 +3,7 @@
 // controls; the console program and the tests offer them too, so the whole run
 // works against any of them.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/text.h"
@@ -44,6 +45,11 @@ class RunHost {
   // says so just before that file's status text. The window's status line
   // already tells the user; a console also names the file when an error comes.
   virtual void FileStarted(const Text& /*path*/, int32_t /*number*/, int32_t /*count*/) {}
+
+  // The GB2312 page just written at `pagePath` holds `count` characters that
+  // code page 936 lacks, each written as "?". The window keeps quiet about it;
+  // a console tells the user, who can choose UTF-8 instead.
+  virtual void CharactersLost(const Text& /*pagePath*/, size_t /*count*/) {}
 };
 
 }  // namespace quill

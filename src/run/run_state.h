@@ -14,7 +14,7 @@ namespace quill {
 struct RunState {
   Text sText;                      // decoded text of the current text file
   int32_t lStart = 0;              // line cursor of the text page being composed (1-based)
-  int32_t lPos = 0;                // CR LF ending the current line, 0 when none
+  int32_t lPos = 0;                // CR LF or lone LF ending the current line, 0 when none
   Text sHtml;                      // the page of the current file
   Text sPrompt;                    // the last overwrite question
   std::optional<int32_t> vAnswer;  // its answer: 6 Yes, 7 No; none before the first

@@ -75,6 +75,42 @@ TEST_F(CliTest, Utf8PagesDeclareUtf8) {
   EXPECT_NE(page.find("<p>中文"), std::string::npos);
 }
 
+TEST_F(CliTest, LfAndCrLfTextsGiveTheSameLines) {
+  dir.Write("lf.txt", "一\n二\n\n三");
+  dir.Write("crlf.txt", "一\r\n二\r\n\r\n三");
+  const Result r = RunCli({"-e", "utf-8", Folder()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string body = "<p>一\r\n<br />二\r\n<br />\r\n<br />三</p>\r\n</body>\r\n</html>";
+  EXPECT_TRUE(dir.Read("lf.html").ends_with(body));
+  EXPECT_TRUE(dir.Read("crlf.html").ends_with(body));
+}
+
+struct LostCase {
+  const char* name;
+  const char* encoding;
+  const char* warning;  // empty when none is due
+};
+
+class LostCharacters : public CliTest, public testing::WithParamInterface<LostCase> {};
+
+TEST_P(LostCharacters, AGb2312PageSaysHowManyCharactersBecameQuestionMarks) {
+  dir.Write("k.txt", "\xEF\xBB\xBF한국어 and 中文 ?");  // three Korean syllables, one real "?"
+  const Result r = RunCli({"-e", GetParam().encoding, Folder()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string warning = GetParam().warning;
+  if (warning.empty()) {
+    EXPECT_EQ(r.err.find("【注意】"), std::string::npos) << r.err;
+  } else {
+    EXPECT_NE(r.err.find("【注意】页面 " + PathOf("k.html") + warning), std::string::npos) << r.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, LostCharacters,
+                         testing::Values(LostCase{"Gb2312", "gb2312",
+                                                  " 中有 3 个字符不在 GB2312 中，已写成“?”；用 -e utf-8 可保留它们。\n"},
+                                         LostCase{"Utf8", "utf-8", ""}),
+                         test::CaseName());
+
 struct ExistingCase {
   const char* name;
   std::vector<std::string> options;

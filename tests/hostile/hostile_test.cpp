@@ -470,8 +470,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "<img src=\"t.gif\" width=\"0\" height=\"0\" />"},
         PictureCase{"PngNamedAsGif", "p.gif", kPng, "gb2312", "<img src=\"p.gif\" width=\"16\" height=\"32\" />"},
         PictureCase{"CutJpeg", "j.jpg", "\xFF\xD8\xFF", "utf-8", "<img src=\"j.jpg\" width=\"0\" height=\"0\" />"},
-        PictureCase{"PngNamedAsText", "x.txt", kPng, "gb2312", "NG\r\n<br />\x1A\n"},
-        PictureCase{"PngNamedAsTextInUtf8", "x.txt", kPng, "utf-8", "NG\r\n<br />\x1A\n"}),
+        PictureCase{"PngNamedAsText", "x.txt", kPng, "gb2312", "NG\r\n<br />\x1A\r\n<br />"},
+        PictureCase{"PngNamedAsTextInUtf8", "x.txt", kPng, "utf-8", "NG\r\n<br />\x1A\r\n<br />"}),
     test::CaseName());
 
 

@@ -68,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SpacesCase{"Four", u"    ", u"&nbsp;&nbsp;&nbsp;&nbsp;"},
                     SpacesCase{"TabsAndWideSpacesStay", u"\t\t\u3000\u3000\u00A0\u00A0",
                                u"\t\t\u3000\u3000\u00A0\u00A0"},
+                    SpacesCase{"LineEndsStayAsTheyAre", u"a  \r\n  b  \n\r  c", u"a&nbsp;&nbsp;\r\n&nbsp;&nbsp;b&nbsp;&nbsp;\n\r&nbsp;&nbsp;c"},
                     SpacesCase{"Empty", u"", u""}),
     test::CaseName());
 
@@ -99,7 +100,16 @@ INSTANTIATE_TEST_SUITE_P(
         TextPageCase{"EndsWithCrLf", u"a\r\n", u"<p>a\r\n<br /></p>\r\n</body>\r\n</html>", 2},
         TextPageCase{"TwoCrLfInARow", u"a\r\n\r\nb", u"<p>a\r\n<br />\r\n<br />b</p>\r\n</body>\r\n</html>", 3},
         TextPageCase{"NoLineEnd", u"a < b & c", u"<p>a < b & c</p>\r\n</body>\r\n</html>", 1},
-        TextPageCase{"LoneLfAndCrAreText", u"a\nb\rc\n\rd", u"<p>a\nb\rc\n\rd</p>\r\n</body>\r\n</html>", 1},
+        TextPageCase{"LfOnly", u"one\ntwo\nthree", u"<p>one\r\n<br />two\r\n<br />three</p>\r\n</body>\r\n</html>", 3},
+        TextPageCase{"EndsWithLf", u"a\n", u"<p>a\r\n<br /></p>\r\n</body>\r\n</html>", 2},
+        TextPageCase{"TwoLfInARowMakeAnEmptyLine", u"a\n\nb", u"<p>a\r\n<br />\r\n<br />b</p>\r\n</body>\r\n</html>",
+                     3},
+        TextPageCase{"CrLfAndLfMixed", u"a\r\nb\nc", u"<p>a\r\n<br />b\r\n<br />c</p>\r\n</body>\r\n</html>", 3},
+        TextPageCase{"LfCrBeginsTheNextLineWithCr", u"a\n\rb", u"<p>a\r\n<br />\rb</p>\r\n</body>\r\n</html>", 2},
+        TextPageCase{"CrAloneIsText", u"a\rb", u"<p>a\rb</p>\r\n</body>\r\n</html>", 1},
+        TextPageCase{"CrCrLfKeepsTheFirstCr", u"a\r\r\nb", u"<p>a\r\r\n<br />b</p>\r\n</body>\r\n</html>", 2},
+        TextPageCase{"SpacesBeforeLf", u"a  \n  b", u"<p>a&nbsp;&nbsp;\r\n<br />&nbsp;&nbsp;b</p>\r\n</body>\r\n</html>",
+                     2},
         TextPageCase{"EmptyText", u"", u"<p></p>\r\n</body>\r\n</html>", 1}),
     test::CaseName());
 
@@ -118,14 +128,15 @@ TEST(TextPageTest, LineCursorFollowsTheLines) {
   std::vector<std::pair<int32_t, int32_t>> seen;
   int32_t start = 0, pos = 0;
   ComposeTextPage(
-      u"gb2312", u"t", u"ab\r\ncd",
+      u"gb2312", u"t", u"ab\r\ncd\nef",
       [&] {
         seen.emplace_back(start, pos);
         return true;
       },
       &start, &pos);
   // At each hook the start of the line is known; the end is what the previous line found.
-  EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {5, 3}}));
+  // A CR LF counts from its CR, a lone LF from itself.
+  EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {5, 3}, {8, 7}}));
   EXPECT_EQ(pos, 0);
 }
 
