@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "files/walk.h"
+#include "files/collect.h"
 
 namespace {
 
@@ -89,22 +89,6 @@ void ReportTimes(benchmark::State& state, const Times& before) {
   state.counters["sys_ms"] = (after.system - before.system) / n;
 }
 
-class QuietHost : public quill::RunHost {
- public:
-  void SetStatus(const quill::Text&) override {}
-  void LockControls() override {}
-  void SetStopEnabled(bool) override {}
-  void ResetControls() override {}
-  int32_t AskYesNo(const quill::Text&, const quill::Text&) override { return quill::kIdYes; }
-  void ShowMessage(const quill::Text&, int32_t, const quill::Text&) override {}
-  void PumpEvents() override {}
-  void Beep() override {}
-  quill::Text FolderText() override { return {}; }
-  bool IncludeSubfolders() override { return true; }
-  bool Gb2312Chosen() override { return true; }
-  bool Utf8Chosen() override { return false; }
-};
-
 // Counts the entries below `folder` with the type the listing reports.
 long ListRecursively(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());
@@ -134,17 +118,15 @@ void BM_PlainRecursiveListing(benchmark::State& state) {
 
 void BM_FindFiles(benchmark::State& state) {
   const quill::Text start = quill::NativeToPath(TheTree().Root().string()) + quill::kSep;
-  quill::RunState run;
-  QuietHost host;
+  std::optional<std::vector<quill::Text>> files;
   const Times before = Now();
   for (auto _ : state) {
-    run.bStop = quill::kFalse;
-    quill::FindFiles(run, host, start, u"*.*");
-    benchmark::DoNotOptimize(run.sFiles.data());
+    files = quill::FindFiles(start, u"*.*", [] { return true; });
+    benchmark::DoNotOptimize(files->data());
   }
   ReportTimes(state, before);
-  if (run.iFiles + 1 != kFolders * kConvertiblePerFolder) std::abort();
-  state.counters["files"] = static_cast<double>(run.iFiles + 1);
+  if (files->size() != static_cast<size_t>(kFolders * kConvertiblePerFolder)) std::abort();
+  state.counters["files"] = static_cast<double>(files->size());
 }
 
 BENCHMARK(BM_PlainRecursiveListing)->Unit(benchmark::kMillisecond);

@@ -66,8 +66,8 @@ class QuietHost : public quill::RunHost {
     state_.sText.clear();
     state_.sHtml.clear();
   }
-  int32_t AskYesNo(const quill::Text&, const quill::Text&) override { return quill::kIdYes; }
-  void ShowMessage(const quill::Text&, int32_t, const quill::Text&) override {}
+  quill::Answer AskYesNo(const quill::Text&, const quill::Text&) override { return quill::Answer::Yes; }
+  void ShowMessage(const quill::Text&, quill::MessageKind, const quill::Text&) override {}
   void PumpEvents() override {}
   void Beep() override {}
   quill::Text FolderText() override { return quill::NativeToPath(g_folder.native()); }
@@ -82,8 +82,8 @@ class QuietHost : public quill::RunHost {
 // Answers every question with Yes at once.
 class YesDialogs : public quill::window::Dialogs {
  public:
-  int32_t AskYesNo(QWidget*, const QString&, const QString&) override { return quill::kIdYes; }
-  void ShowMessage(QWidget*, const QString&, int32_t, const QString&) override {}
+  quill::Answer AskYesNo(QWidget*, const QString&, const QString&) override { return quill::Answer::Yes; }
+  void ShowMessage(QWidget*, const QString&, quill::MessageKind, const QString&) override {}
   QString PickFolder(QWidget*, const QString&, const QString&) override { return {}; }
   void OpenAddress(const QString&) override {}
 };

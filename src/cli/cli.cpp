@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "run/run_host.h"
 
 namespace quill::cli {
 namespace {
@@ -178,9 +177,15 @@ std::string UsageErrorText(std::string_view error) {
          "\n用法：quillmere-cli [选项] 文件夹\n请用 quillmere-cli --help 查看说明。\n";
 }
 
-int ExitCodeFor(const Outcome& outcome) {
-  if (outcome.errorReported) return kExitError;
-  if (outcome.lastStatus == u"已经干完！") return kExitDone;
+int ExitCodeFor(const RunOutcome& outcome) {
+  switch (outcome.end) {
+    case RunOutcome::End::Done: return kExitDone;
+    case RunOutcome::End::Failed: return kExitError;
+    case RunOutcome::End::NothingToConvert:
+    case RunOutcome::End::Declined:
+    case RunOutcome::End::Refused:
+    case RunOutcome::End::Stopped: break;
+  }
   return kExitEarly;
 }
 
@@ -217,12 +222,12 @@ std::string LostCharactersText(TextView pagePath, size_t count) {
          " 个字符不在 GB2312 中，已写成“?”；用 -e utf-8 可保留它们。\n";
 }
 
-std::optional<int32_t> ParseAnswer(std::string_view line) {
+std::optional<Answer> ParseAnswer(std::string_view line) {
   while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
   while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
   const std::string word = Lower(line);
-  if (word == "y" || word == "yes" || word == "是") return kIdYes;
-  if (word == "n" || word == "no" || word == "否") return kIdNo;
+  if (word == "y" || word == "yes" || word == "是") return Answer::Yes;
+  if (word == "n" || word == "no" || word == "否") return Answer::No;
   return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "run/run.h"
 
 namespace quill::cli {
 
@@ -41,13 +42,9 @@ std::string VersionText();
 // The short hint printed with a usage error.
 std::string UsageErrorText(std::string_view error);
 
-// What the console saw of a run, which is all that tells how it ended.
-struct Outcome {
-  Text lastStatus;
-  bool errorReported = false;  // the run's error handler showed its message
-};
-
-int ExitCodeFor(const Outcome& outcome);
+// 0 when every file was converted, 2 for a run-time error, 1 for every other
+// early end.
+int ExitCodeFor(const RunOutcome& outcome);
 
 // "[######--------------]  30%": `done` of `count` files finished.
 std::string ProgressBar(int32_t done, int32_t count, int width);
@@ -59,9 +56,8 @@ std::string FormatMessage(TextView title, TextView text, TextView file);
 // The line that tells the user a GB2312 page lost `count` characters to "?".
 std::string LostCharactersText(TextView pagePath, size_t count);
 
-// An answer typed to the overwrite question: kIdYes, kIdNo, or none when the
-// line is neither.
-std::optional<int32_t> ParseAnswer(std::string_view line);
+// An answer typed to the overwrite question, or none when the line is neither.
+std::optional<Answer> ParseAnswer(std::string_view line);
 
 // Text for the console: the user's file names come back as the bytes they
 // were, everything else in UTF-8.

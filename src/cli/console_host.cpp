@@ -5,6 +5,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <utility>
+
+#include "run/run.h"
 
 namespace quill::cli {
 namespace {
@@ -21,8 +24,6 @@ extern "C" void OnInterrupt(int) {
 }
 
 constexpr int kBarWidth = 20;
-const Text kStopText = u"转换过程被终止！";
-const Text kWarning = u"警告！";
 
 }  // namespace
 
@@ -61,7 +62,6 @@ void ConsoleHost::Print(const std::string& bytes) {
 }
 
 void ConsoleHost::SetStatus(const Text& text) {
-  seen_.lastStatus = text;
   std::string line = ConsoleBytes(text);
   const bool progress = progressPending_;
   progressPending_ = false;
@@ -90,21 +90,21 @@ void ConsoleHost::CharactersLost(const Text& pagePath, size_t count) {
   Print(LostCharactersText(pagePath, count));
 }
 
-int32_t ConsoleHost::AskYesNo(const Text& prompt, const Text& title) {
+Answer ConsoleHost::AskYesNo(const Text& prompt, const Text& title) {
   Print(FormatMessage(title, prompt, u""));
   switch (options_.answer) {
     case Options::Answer::Yes:
       Print("是（--yes）\n");
-      return kIdYes;
+      return Answer::Yes;
     case Options::Answer::No:
       Print("否（--no）\n");
-      return kIdNo;
+      return Answer::No;
     case Options::Answer::Ask:
       break;
   }
   if (!inputTerminal_) {
     Print("否（标准输入不是终端）\n");
-    return kIdNo;
+    return Answer::No;
   }
   for (;;) {
     Print("是/否（y/n）：");
@@ -113,9 +113,9 @@ int32_t ConsoleHost::AskYesNo(const Text& prompt, const Text& title) {
       Print("\n");
       // Ctrl-C while the question waits is the Stop button too.
       if (g_interrupted != 0) NoticeInterrupt();
-      return kIdNo;
+      return Answer::No;
     }
-    if (const std::optional<int32_t> answer = ParseAnswer(*line)) return *answer;
+    if (const std::optional<Answer> answer = ParseAnswer(*line)) return *answer;
   }
 }
 
@@ -131,18 +131,17 @@ std::optional<std::string> ConsoleHost::ReadAnswerLine() {
   }
 }
 
-void ConsoleHost::ShowMessage(const Text& text, int32_t style, const Text& title) {
-  // Of the run's messages only its error handler's carries the warning icon.
-  if (style == kMbIconWarning) seen_.errorReported = true;
+void ConsoleHost::ShowMessage(const Text& text, MessageKind /*kind*/, const Text& title) {
   Print(FormatMessage(title, text, currentFile_));
 }
 
 void ConsoleHost::NoticeInterrupt() {
   if (stopSeen_) return;
   stopSeen_ = true;
-  state_.bStop = kTrue;
-  Print(FormatMessage(kWarning, kStopText, u""));
-  SetStatus(kStopText);
+  // The stop message is the run's, not the current file's: no file line.
+  const Text file = std::exchange(currentFile_, Text());
+  RequestStop(state_, *this);
+  currentFile_ = file;
 }
 
 void ConsoleHost::PumpEvents() {

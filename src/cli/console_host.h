@@ -28,8 +28,8 @@ class ConsoleHost : public RunHost {
   void LockControls() override {}
   void SetStopEnabled(bool) override {}
   void ResetControls() override;
-  int32_t AskYesNo(const Text& prompt, const Text& title) override;
-  void ShowMessage(const Text& text, int32_t style, const Text& title) override;
+  Answer AskYesNo(const Text& prompt, const Text& title) override;
+  void ShowMessage(const Text& text, MessageKind kind, const Text& title) override;
   void PumpEvents() override;
   void Beep() override;
   Text FolderText() override;
@@ -41,7 +41,6 @@ class ConsoleHost : public RunHost {
 
   // Ends an open status line; call once the run has returned.
   void Finish();
-  Outcome Seen() const { return seen_; }
 
  private:
   // Writes to standard error, after ending a status line still open.
@@ -59,7 +58,6 @@ class ConsoleHost : public RunHost {
   Text currentFile_;
   int32_t fileNumber_ = 0, fileCount_ = 0;
   bool progressPending_ = false;  // the next status is the per-file text
-  Outcome seen_;
 };
 
 }  // namespace quill::cli

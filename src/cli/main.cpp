@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   quill::RunState state;
   state.bStop = quill::kTrue;  // no run active yet, as a window leaves it when it opens
   ConsoleHost host(state, parsed.options);
-  quill::RunConversion(state, host);
+  const quill::RunOutcome outcome = quill::RunConversion(state, host);
   host.Finish();
-  return ExitCodeFor(host.Seen());
+  return ExitCodeFor(outcome);
 }

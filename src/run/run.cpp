@@ -6,20 +6,20 @@
 
 #include "codec/decode.h"
 #include "codec/write.h"
-#include "files/listing.h"
+#include "files/collect.h"
+#include "files/kinds.h"
 #include "files/names.h"
-#include "files/walk.h"
 #include "page/page.h"
 #include "picture/image_property.h"
 #include "platform/files.h"
 #include "platform/int16.h"
 #include "platform/run_error.h"
-#include "run/kinds.h"
+#include "run/messages.h"
 
 namespace quill {
 namespace {
 
-constexpr TextView kWarningTitle = u"警告！";
+using End = RunOutcome::End;
 
 // Every early end but the error handler: the window is ready again, the beep
 // tells the user, and no run is active any more.
@@ -27,33 +27,6 @@ void EndRun(RunState& state, RunHost& host) {
   host.ResetControls();
   host.Beep();
   state.bStop = kTrue;
-}
-
-// The flat listing: the convertible files of `folder` itself, in the listing's
-// order. False when the run has ended during it.
-bool CollectFlat(RunState& state, RunHost& host, const Text& folder) {
-  Text name = Dir(folder, kAttrFilesOnly);
-  state.iFiles = 0;
-  while (!name.empty()) {
-    host.PumpEvents();
-    if (state.bStop != kFalse) {
-      EndRun(state, host);
-      return false;
-    }
-    if (IsConvertibleKind(LowerAscii(TriperSuffix(name)))) {
-      state.sFiles.resize(static_cast<size_t>(state.iFiles) + 1);
-      state.sFiles[static_cast<size_t>(state.iFiles)] = folder + name;
-      state.iFiles = Add16(state.iFiles, 1);
-    }
-    name = Dir();
-  }
-  if (state.iFiles == 0) {
-    host.SetStatus(u"没有找到可转换的文本和图片文件！");
-    EndRun(state, host);
-    return false;
-  }
-  state.iFiles = Add16(state.iFiles, -1);
-  return true;
 }
 
 Text ProgressText(int16_t last, int16_t i) {
@@ -77,8 +50,9 @@ Text PicturePage(const ImageProperty& probe, TextView charset, TextView title, T
   return ComposePicturePage(charset, title, GetNameWithSuffix(path), width, height);
 }
 
-// Converts every collected file. Returns normally at every end but an error.
-void Convert(RunState& state, RunHost& host, ImageProperty& probe) {
+// Converts every collected file. Returns how the run ended at every end but
+// an error.
+End Convert(RunState& state, RunHost& host, ImageProperty& probe) {
   const Text charset = host.Gb2312Chosen() ? Text(u"gb2312") : host.Utf8Chosen() ? Text(u"utf-8") : Text();
   const LineHook lineHook = [&state, &host] {
     if (state.bStop != kFalse) return false;
@@ -98,11 +72,11 @@ void Convert(RunState& state, RunHost& host, ImageProperty& probe) {
 
     if (fileExist(path)) {
       state.sPrompt = u"文件 " + path + u" 已经存在！" + u"是否覆盖？" + Text(kCrLf);
-      state.vAnswer = host.AskYesNo(state.sPrompt, Text(kWarningTitle));
-      if (state.vAnswer != kIdYes) {
-        host.SetStatus(u"停下来研究一下！");
+      state.vAnswer = host.AskYesNo(state.sPrompt, Text(msg::kWarningTitle));
+      if (state.vAnswer != Answer::Yes) {
+        host.SetStatus(Text(msg::kDeclined));
         EndRun(state, host);
-        return;
+        return End::Declined;
       }
     }
     host.PumpEvents();
@@ -113,7 +87,7 @@ void Convert(RunState& state, RunHost& host, ImageProperty& probe) {
       state.sHtml = PicturePage(probe, charset, title, p);
       if (state.bStop != kFalse) {
         EndRun(state, host);
-        return;
+        return End::Stopped;
       }
     } else {
       state.iFileNo = files.FreeFile();
@@ -123,16 +97,16 @@ void Convert(RunState& state, RunHost& host, ImageProperty& probe) {
           state.sHtml = ComposeEmptyTextPage(charset, title);
           break;
         case TextReadResult::Refused:
-          host.ShowMessage(u"好超前的格式，处理不了，退出", kMbOk, u"提示");
+          host.ShowMessage(Text(msg::kRefusedFormat), MessageKind::Plain, Text(msg::kNoticeTitle));
           EndRun(state, host);
-          return;
+          return End::Refused;
         case TextReadResult::Decoded: {
           state.sText = std::move(read.text);
           std::optional<Text> page =
               ComposeTextPage(charset, title, state.sText, lineHook, &state.lStart, &state.lPos);
           if (!page) {
             EndRun(state, host);
-            return;
+            return End::Stopped;
           }
           state.sHtml = std::move(*page);
           break;
@@ -145,19 +119,20 @@ void Convert(RunState& state, RunHost& host, ImageProperty& probe) {
     if (lost > 0) host.CharactersLost(path, lost);
   }
 
-  host.SetStatus(u"已经干完！");
+  host.SetStatus(Text(msg::kDone));
   state.bStop = kTrue;
   host.ResetControls();
   host.Beep();
+  return End::Done;
 }
 
 // The run's single handler: it tells the user, leaves no file open and makes
 // the window ready for the next run.
-void ReportError(RunState& state, RunHost& host, const RunError& error) {
+RunOutcome ReportError(RunState& state, RunHost& host, const RunError& error) {
   const Text message = error.Number() == err::kFileNotFound
-                           ? u"找不到文件！" + Text(kCrLf) + host.FolderText()
+                           ? Text(msg::kFileNotFound) + Text(kCrLf) + host.FolderText()
                            : error.Description() + u" 错误 " + Decimal(error.Number());
-  host.ShowMessage(message, kMbIconWarning, Text(kWarningTitle));
+  host.ShowMessage(message, MessageKind::Warning, Text(msg::kWarningTitle));
   try {
     FileTable::Instance().Close(state.iFileNo);
   } catch (const RunError&) {
@@ -168,37 +143,52 @@ void ReportError(RunState& state, RunHost& host, const RunError& error) {
   host.Beep();
   host.ResetControls();
   state.bStop = kTrue;
+  return {End::Failed, error};
 }
 
 }  // namespace
 
-void RunConversion(RunState& state, RunHost& host) {
+RunOutcome RunConversion(RunState& state, RunHost& host) {
   try {
     ImageProperty probe;
     state.bStop = kFalse;
     host.LockControls();
     host.SetStopEnabled(true);
-    host.SetStatus(u"请等待……");
+    host.SetStatus(Text(msg::kWait));
 
-    if (host.IncludeSubfolders()) {
-      FindFiles(state, host, host.FolderText() + kSep, u"*.*");
-      if (state.bStop != kFalse) {
-        EndRun(state, host);
-        return;
-      }
-    } else if (!CollectFlat(state, host, host.FolderText() + kSep)) {
-      return;
+    // Each listed entry lets the window's events run, so Stop acts at once.
+    const CollectStep step = [&state, &host] {
+      host.PumpEvents();
+      return state.bStop == kFalse;
+    };
+    std::optional<std::vector<Text>> files = CollectFiles(host.FolderText() + kSep, host.IncludeSubfolders(), step);
+    if (!files) {
+      EndRun(state, host);
+      return {End::Stopped, std::nullopt};
     }
-    Convert(state, host, probe);
+    if (files->empty()) {
+      host.SetStatus(Text(msg::kNothingFound));
+      EndRun(state, host);
+      return {End::NothingToConvert, std::nullopt};
+    }
+    state.sFiles = std::move(*files);
+    state.iFiles = To16(static_cast<int64_t>(state.sFiles.size()) - 1);
+    return {Convert(state, host, probe), std::nullopt};
   } catch (const RunError& error) {
-    ReportError(state, host, error);
+    return ReportError(state, host, error);
   } catch (const std::bad_alloc&) {
     // A text too big for memory ends the run like any other error, with the
     // system's own out-of-memory number, instead of ending the program.
-    ReportError(state, host, MakeRunError(err::kOutOfMemory));
+    return ReportError(state, host, MakeRunError(err::kOutOfMemory));
   } catch (const std::length_error&) {
-    ReportError(state, host, MakeRunError(err::kOutOfMemory));
+    return ReportError(state, host, MakeRunError(err::kOutOfMemory));
   }
+}
+
+void RequestStop(RunState& state, RunHost& host) {
+  state.bStop = kTrue;
+  host.ShowMessage(Text(msg::kStopped), MessageKind::Warning, Text(msg::kWarningTitle));
+  host.SetStatus(Text(msg::kStopped));
 }
 
 }  // namespace quill

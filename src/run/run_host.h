@@ -10,12 +10,10 @@
 
 namespace quill {
 
-// Message styles and answers, in the system's numbering.
-inline constexpr int32_t kMbOk = 0;
-inline constexpr int32_t kMbIconWarning = 48;
-inline constexpr int32_t kMbYesNoWarning = 52;  // 48 + 4
-inline constexpr int32_t kIdYes = 6;
-inline constexpr int32_t kIdNo = 7;
+// The answer to a Yes/No question, and whether a message carries the
+// exclamation icon. Each host maps them onto its own controls.
+enum class Answer { Yes, No };
+enum class MessageKind { Plain, Warning };
 
 class RunHost {
  public:
@@ -29,10 +27,10 @@ class RunHost {
   // Enables Run, the picker and the folder box, disables Stop, then empties
   // sText and sHtml of the run state.
   virtual void ResetControls() = 0;
-  // A modal Yes/No question with the exclamation icon: kIdYes or kIdNo.
-  virtual int32_t AskYesNo(const Text& prompt, const Text& title) = 0;
-  // A modal message with an OK button; kMbIconWarning adds the icon, kMbOk none.
-  virtual void ShowMessage(const Text& text, int32_t style, const Text& title) = 0;
+  // A modal Yes/No question with the exclamation icon.
+  virtual Answer AskYesNo(const Text& prompt, const Text& title) = 0;
+  // A modal message with an OK button; a warning has the exclamation icon.
+  virtual void ShowMessage(const Text& text, MessageKind kind, const Text& title) = 0;
   // Runs every window event already queued, each to its end.
   virtual void PumpEvents() = 0;
   virtual void Beep() = 0;

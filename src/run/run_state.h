@@ -8,6 +8,7 @@
 
 #include "platform/int16.h"
 #include "platform/text.h"
+#include "run/run_host.h"
 
 namespace quill {
 
@@ -17,7 +18,7 @@ struct RunState {
   int32_t lPos = 0;                // CR LF or lone LF ending the current line, 0 when none
   Text sHtml;                      // the page of the current file
   Text sPrompt;                    // the last overwrite question
-  std::optional<int32_t> vAnswer;  // its answer: 6 Yes, 7 No; none before the first
+  std::optional<Answer> vAnswer;   // its answer; none before the first
   int16_t bStop = kFalse;          // True when no run is active or a stop was requested
   int16_t iFileNo = 0;             // file number of the current input or output file
   int16_t iFiles = 0;              // while collecting: files stored; then: index of the last

@@ -5,7 +5,6 @@
 #include <QMessageBox>
 #include <QUrl>
 
-#include "run/run_host.h"
 
 namespace quill::window {
 
@@ -22,13 +21,13 @@ int ExecBox(QWidget* owner, QMessageBox::Icon icon, const QString& text, const Q
 
 }  // namespace
 
-int32_t SystemDialogs::AskYesNo(QWidget* owner, const QString& prompt, const QString& title) {
+Answer SystemDialogs::AskYesNo(QWidget* owner, const QString& prompt, const QString& title) {
   const int button = ExecBox(owner, QMessageBox::Warning, prompt, title, QMessageBox::Yes | QMessageBox::No);
-  return button == QMessageBox::Yes ? kIdYes : kIdNo;
+  return button == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
-void SystemDialogs::ShowMessage(QWidget* owner, const QString& text, int32_t style, const QString& title) {
-  const QMessageBox::Icon icon = (style & kMbIconWarning) == kMbIconWarning ? QMessageBox::Warning : QMessageBox::NoIcon;
+void SystemDialogs::ShowMessage(QWidget* owner, const QString& text, MessageKind kind, const QString& title) {
+  const QMessageBox::Icon icon = kind == MessageKind::Warning ? QMessageBox::Warning : QMessageBox::NoIcon;
   ExecBox(owner, icon, text, title, QMessageBox::Ok);
 }
 

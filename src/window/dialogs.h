@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include "run/run_host.h"
+
 class QWidget;
 
 namespace quill::window {
@@ -15,10 +17,10 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
 
-  // A modal question with Yes and No and the exclamation icon: kIdYes or kIdNo.
-  virtual int32_t AskYesNo(QWidget* owner, const QString& prompt, const QString& title) = 0;
-  // A modal message with OK; kMbIconWarning adds the exclamation icon, kMbOk none.
-  virtual void ShowMessage(QWidget* owner, const QString& text, int32_t style, const QString& title) = 0;
+  // A modal question with Yes and No and the exclamation icon.
+  virtual Answer AskYesNo(QWidget* owner, const QString& prompt, const QString& title) = 0;
+  // A modal message with OK; a warning has the exclamation icon.
+  virtual void ShowMessage(QWidget* owner, const QString& text, MessageKind kind, const QString& title) = 0;
   // A modal folder picker that offers folders only and opens on `start`: the
   // chosen folder, or empty text when the user cancelled.
   virtual QString PickFolder(QWidget* owner, const QString& title, const QString& start) = 0;
@@ -29,8 +31,8 @@ class Dialogs {
 // The real ones: Qt's message boxes and folder dialog, the desktop's browser.
 class SystemDialogs : public Dialogs {
  public:
-  int32_t AskYesNo(QWidget* owner, const QString& prompt, const QString& title) override;
-  void ShowMessage(QWidget* owner, const QString& text, int32_t style, const QString& title) override;
+  Answer AskYesNo(QWidget* owner, const QString& prompt, const QString& title) override;
+  void ShowMessage(QWidget* owner, const QString& text, MessageKind kind, const QString& title) override;
   QString PickFolder(QWidget* owner, const QString& title, const QString& start) override;
   void OpenAddress(const QString& address) override;
 };

@@ -17,6 +17,7 @@
 #include <QStyleOptionButton>
 
 #include "platform/int16.h"
+#include "run/messages.h"
 #include "run/run.h"
 #include "window/window_look.h"
 
@@ -96,12 +97,12 @@ void WindowHost::SetStopEnabled(bool on) { window_.CmdStop->setEnabled(on); }
 
 void WindowHost::ResetControls() { window_.ResetControls(); }
 
-int32_t WindowHost::AskYesNo(const Text& prompt, const Text& title) {
+Answer WindowHost::AskYesNo(const Text& prompt, const Text& title) {
   return window_.dialogs_.AskYesNo(&window_, ToQString(prompt), ToQString(title));
 }
 
-void WindowHost::ShowMessage(const Text& text, int32_t style, const Text& title) {
-  window_.dialogs_.ShowMessage(&window_, ToQString(text), style, ToQString(title));
+void WindowHost::ShowMessage(const Text& text, MessageKind kind, const Text& title) {
+  window_.dialogs_.ShowMessage(&window_, ToQString(text), kind, ToQString(title));
 }
 
 void WindowHost::PumpEvents() {
@@ -315,9 +316,7 @@ void FrmQuillmere::OnRun() {
 }
 
 void FrmQuillmere::OnStop() {
-  state_.bStop = kTrue;
-  dialogs_.ShowMessage(this, QStringLiteral("转换过程被终止！"), kMbIconWarning, QStringLiteral("警告！"));
-  SetStatus(QStringLiteral("转换过程被终止！"));
+  RequestStop(state_, host_);
 }
 
 void FrmQuillmere::OnBrowse() { TxtPath->setText(BrowseForFolder(QStringLiteral("选择文件目录"))); }
@@ -327,8 +326,7 @@ void FrmQuillmere::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
-  const int32_t answer = dialogs_.AskYesNo(this, QStringLiteral("转换没有完成！\r\n停止转换并退出程序吗？"),
-                                           QStringLiteral("警告！"));
+  const Answer answer = host_.AskYesNo(Text(msg::kQuitWhileRunning), Text(msg::kWarningTitle));
   if (OnCloseAnswer(answer) == CloseAnswer::kEndProgram) {
     // The run is nested below this handler: returning would let it go on and
     // write the page it is composing, so the program ends right here.

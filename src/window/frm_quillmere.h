@@ -64,8 +64,8 @@ class WindowHost : public RunHost {
   void LockControls() override;
   void SetStopEnabled(bool on) override;
   void ResetControls() override;
-  int32_t AskYesNo(const Text& prompt, const Text& title) override;
-  void ShowMessage(const Text& text, int32_t style, const Text& title) override;
+  Answer AskYesNo(const Text& prompt, const Text& title) override;
+  void ShowMessage(const Text& text, MessageKind kind, const Text& title) override;
   void PumpEvents() override;
   void Beep() override;
   Text FolderText() override;

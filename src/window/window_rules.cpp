@@ -31,7 +31,9 @@ QString PickerTitle(const QString& title) { return title.isEmpty() ? QStringLite
 
 CloseStep OnCloseRequest(int16_t bStop) { return bStop != 0 ? CloseStep::kClose : CloseStep::kAsk; }
 
-CloseAnswer OnCloseAnswer(int32_t answer) { return answer == kIdYes ? CloseAnswer::kEndProgram : CloseAnswer::kStay; }
+CloseAnswer OnCloseAnswer(Answer answer) {
+  return answer == Answer::Yes ? CloseAnswer::kEndProgram : CloseAnswer::kStay;
+}
 
 std::optional<QString> DroppedFolder(const QList<QUrl>& urls, bool idle) {
   if (!idle || urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;

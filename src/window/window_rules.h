@@ -14,6 +14,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "run/run_host.h"
+
 namespace quill::window {
 
 // The maker's web site, shown by the link and opened by the logo. The help
@@ -71,7 +73,7 @@ QString PickerTitle(const QString& title);
 enum class CloseStep { kClose, kAsk };
 CloseStep OnCloseRequest(int16_t bStop);
 enum class CloseAnswer { kEndProgram, kStay };
-CloseAnswer OnCloseAnswer(int32_t answer);
+CloseAnswer OnCloseAnswer(Answer answer);
 
 // A drop on the window: one local folder, while no run is active, becomes the
 // folder box's text; anything else is refused.

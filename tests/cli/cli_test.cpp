@@ -88,23 +88,25 @@ TEST(UsageTest, HelpIsChineseWithTheOptionsAndAnExampleRun) {
 
 struct ExitCase {
   const char* name;
-  Outcome outcome;
+  RunOutcome::End end;
   int code;
 };
 
 class ExitCodes : public testing::TestWithParam<ExitCase> {};
 
-TEST_P(ExitCodes, FollowHowTheRunEnded) { EXPECT_EQ(ExitCodeFor(GetParam().outcome), GetParam().code); }
+TEST_P(ExitCodes, FollowHowTheRunEnded) {
+  const RunOutcome outcome{GetParam().end, std::nullopt};
+  EXPECT_EQ(ExitCodeFor(outcome), GetParam().code);
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    End, ExitCodes,
-    testing::Values(ExitCase{"Completed", {u"已经干完！", false}, kExitDone},
-                    ExitCase{"NothingToConvert", {u"没有找到可转换的文本和图片文件！", false}, kExitEarly},
-                    ExitCase{"AnsweredNo", {u"停下来研究一下！", false}, kExitEarly},
-                    ExitCase{"Stopped", {u"转换过程被终止！", false}, kExitEarly},
-                    ExitCase{"RefusedText", {u"总文件数 5 正在转换第 2 文件", false}, kExitEarly},
-                    ExitCase{"RunTimeError", {u"", true}, kExitError}),
-    test::CaseName());
+INSTANTIATE_TEST_SUITE_P(End, ExitCodes,
+                         testing::Values(ExitCase{"Completed", RunOutcome::End::Done, kExitDone},
+                                         ExitCase{"NothingToConvert", RunOutcome::End::NothingToConvert, kExitEarly},
+                                         ExitCase{"AnsweredNo", RunOutcome::End::Declined, kExitEarly},
+                                         ExitCase{"Stopped", RunOutcome::End::Stopped, kExitEarly},
+                                         ExitCase{"RefusedText", RunOutcome::End::Refused, kExitEarly},
+                                         ExitCase{"RunTimeError", RunOutcome::End::Failed, kExitError}),
+                         test::CaseName());
 
 TEST(ProgressBarTest, FillsInProportionToTheFilesDone) {
   EXPECT_EQ(ProgressBar(0, 12, 10), "[----------]   0%");
@@ -124,8 +126,8 @@ TEST(FormatMessageTest, ShowsTheTitleTheLinesAndTheFile) {
 }
 
 TEST(ParseAnswerTest, KnowsYesAndNoInBothLanguages) {
-  for (const char* yes : {"y", "Y", "yes", " 是 ", "YES\r"}) EXPECT_EQ(ParseAnswer(yes), kIdYes) << yes;
-  for (const char* no : {"n", "No", "否"}) EXPECT_EQ(ParseAnswer(no), kIdNo) << no;
+  for (const char* yes : {"y", "Y", "yes", " 是 ", "YES\r"}) EXPECT_EQ(ParseAnswer(yes), quill::Answer::Yes) << yes;
+  for (const char* no : {"n", "No", "否"}) EXPECT_EQ(ParseAnswer(no), quill::Answer::No) << no;
   for (const char* neither : {"", "ja", "yn", "是否"}) EXPECT_EQ(ParseAnswer(neither), std::nullopt) << neither;
 }
 

@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "platform/int16.h"
 #include "platform/run_error.h"
-#include "run/kinds.h"
+#include "files/kinds.h"
 #include "support/case_name.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
@@ -65,7 +65,7 @@ class RunTest : public testing::Test {
     host.folder = dir.PathText();
   }
 
-  void Run() { RunConversion(state, host); }
+  void Run() { outcome = RunConversion(state, host); }
 
   // What the Stop button does inside a pump.
   void ClickStop() {
@@ -100,7 +100,10 @@ class RunTest : public testing::Test {
   test::TempDir dir;
   RunState state;
   test::RecordingHost host{state};
+  RunOutcome outcome;
 };
+
+using End = RunOutcome::End;
 
 struct FolderCase {
   const char* name;
@@ -117,6 +120,7 @@ TEST_P(NothingToConvertTest, CallsTheHostInOrder) {
   EXPECT_EQ(host.calls, (std::vector<std::string>{"LockControls", "SetStopEnabled(true)", "SetStatus(请等待……)",
                                                    "SetStatus(没有找到可转换的文本和图片文件！)", "ResetControls", "Beep"}));
   EXPECT_FALSE(dir.Exists("c.html"));
+  EXPECT_EQ(outcome.end, End::NothingToConvert);
   ExpectIdle();
 }
 
@@ -140,6 +144,7 @@ TEST_F(RunTest, ConvertsEveryKindAndCompletes) {
   EXPECT_NE(dir.Read("a.html").find("charset=gb2312"), std::string::npos);
   EXPECT_EQ(std::vector<std::string>(host.calls.end() - 3, host.calls.end()),
             (std::vector<std::string>{"SetStatus(已经干完！)", "ResetControls", "Beep"}));
+  EXPECT_EQ(outcome.end, End::Done);
   ExpectIdle();
 
   // The collection stays for the window, as full paths.
@@ -157,14 +162,14 @@ TEST_F(RunTest, SecondFileAsksAboutThePageTheFirstJustWrote) {
   const Text prompt = u"文件 " + dir.TextOf("a.html") + u" 已经存在！是否覆盖？\r\n";
   EXPECT_EQ(Count("AskYesNo(" + ToUtf8(prompt) + "|警告！)"), 1);
   EXPECT_EQ(state.sPrompt, prompt);
-  EXPECT_EQ(state.vAnswer, kIdYes);
+  EXPECT_EQ(state.vAnswer, Answer::Yes);
   EXPECT_EQ(host.statuses.back(), kDone);
   ExpectIdle();
 }
 
 struct AnswerCase {
   const char* name;
-  int32_t answer;
+  Answer answer;
 };
 
 class OverwriteTest : public RunTest, public testing::WithParamInterface<AnswerCase> {};
@@ -181,21 +186,23 @@ TEST_P(OverwriteTest, YesReplacesAndGoesOnNoEndsTheRun) {
   ASSERT_EQ(Count("AskYesNo(文件 " + ToUtf8(dir.TextOf(PageOf(names[1]))) + " 已经存在！是否覆盖？\r\n|警告！)"), 1);
   EXPECT_EQ(state.vAnswer, GetParam().answer);
   EXPECT_TRUE(dir.Exists(PageOf(names[0])));
-  if (GetParam().answer == kIdYes) {
+  if (GetParam().answer == Answer::Yes) {
     EXPECT_NE(dir.Read(PageOf(names[1])).find(names[1]), std::string::npos);
     EXPECT_TRUE(dir.Exists(PageOf(names[2])));
     EXPECT_EQ(host.statuses.back(), kDone);
+    EXPECT_EQ(outcome.end, End::Done);
   } else {
     EXPECT_EQ(dir.Read(PageOf(names[1])), "old page");
     EXPECT_FALSE(dir.Exists(PageOf(names[2])));
     EXPECT_EQ(std::vector<std::string>(host.calls.end() - 3, host.calls.end()),
               (std::vector<std::string>{"SetStatus(停下来研究一下！)", "ResetControls", "Beep"}));
+    EXPECT_EQ(outcome.end, End::Declined);
   }
   ExpectIdle();
 }
 
-INSTANTIATE_TEST_SUITE_P(Answer, OverwriteTest,
-                         testing::Values(AnswerCase{"Yes", kIdYes}, AnswerCase{"No", kIdNo}), test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Answers, OverwriteTest,
+                         testing::Values(AnswerCase{"Yes", Answer::Yes}, AnswerCase{"No", Answer::No}), test::CaseName());
 
 TEST_F(RunTest, Utf32TextEndsTheRunWithItsMessage) {
   for (const char* name : {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}) dir.Write(name, "text");
@@ -207,8 +214,9 @@ TEST_F(RunTest, Utf32TextEndsTheRunWithItsMessage) {
   EXPECT_TRUE(dir.Exists(PageOf(names[0])));
   for (size_t i = 1; i < 5; ++i) EXPECT_FALSE(dir.Exists(PageOf(names[i]))) << names[i];
   EXPECT_EQ(std::vector<std::string>(host.calls.end() - 3, host.calls.end()),
-            (std::vector<std::string>{"ShowMessage(好超前的格式，处理不了，退出|0|提示)", "ResetControls", "Beep"}));
+            (std::vector<std::string>{"ShowMessage(好超前的格式，处理不了，退出|plain|提示)", "ResetControls", "Beep"}));
   EXPECT_EQ(host.statuses.back(), PerFile(5, 2));
+  EXPECT_EQ(outcome.end, End::Refused);
   ExpectIdle();
 }
 
@@ -219,6 +227,7 @@ struct StopCase {
   int stopAtPump;                     // the pump inside which Stop is clicked
   std::vector<bool> pagesWritten;
   Text lastStatus;
+  End end = End::Stopped;
 };
 
 class StopTest : public RunTest, public testing::WithParamInterface<StopCase> {};
@@ -239,6 +248,7 @@ TEST_P(StopTest, TakesEffectAtTheNextTestPoint) {
   Run();
   for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(dir.Exists(PageOf(names[i])), c.pagesWritten[i]) << names[i];
   EXPECT_EQ(host.statuses.back(), c.lastStatus);
+  EXPECT_EQ(outcome.end, c.end);
   ExpectIdle();
 }
 
@@ -253,13 +263,14 @@ INSTANTIATE_TEST_SUITE_P(
                     // the stop waits for the next file with content, after that
                     // file's status.
                     StopCase{"EmptyTextThenText", ".txt", {"", "text"}, 3, {true, false}, PerFile(2, 2)},
-                    StopCase{"EmptyTextLast", ".txt", {""}, 2, {true}, kDone}),
+                    StopCase{"EmptyTextLast", ".txt", {""}, 2, {true}, kDone, End::Done}),
     test::CaseName());
 
 struct ErrorCase {
   const char* name;
   void (*prepare)(RunTest&, const test::TempDir&, test::RecordingHost&);
   std::string message;  // "" for error 53, whose message names the folder
+  int32_t number;
 };
 
 class ErrorTest : public RunTest, public testing::WithParamInterface<ErrorCase> {
@@ -288,17 +299,20 @@ TEST_P(ErrorTest, TheHandlerReportsAndEndsTheRun) {
   const std::string message =
       GetParam().message.empty() ? "找不到文件！\r\n" + ToUtf8(dir.PathText()) : GetParam().message;
   EXPECT_EQ(std::vector<std::string>(host.calls.end() - 4, host.calls.end()),
-            (std::vector<std::string>{"ShowMessage(" + message + "|48|警告！)", "SetStatus()", "Beep", "ResetControls"}));
+            (std::vector<std::string>{"ShowMessage(" + message + "|warning|警告！)", "SetStatus()", "Beep", "ResetControls"}));
   EXPECT_FALSE(std::filesystem::is_regular_file(dir.Path() / "a.html"));
   EXPECT_EQ(FileTable::Instance().FreeFile(), 1);  // nothing left open
+  ASSERT_EQ(outcome.end, End::Failed);
+  ASSERT_TRUE(outcome.error.has_value());
+  EXPECT_EQ(outcome.error->Number(), GetParam().number);
   ExpectIdle();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, ErrorTest,
-    testing::Values(ErrorCase{"FileNotFound", &ErrorTest::RemoveTextBeforeReading, ""},
-                    ErrorCase{"PageIsAFolder", &ErrorTest::PageIsAFolder, "路径/文件访问错误 错误 75"},
-                    ErrorCase{"OutOfMemory", &ErrorTest::OutOfMemory, "内存不足 错误 7"}),
+    testing::Values(ErrorCase{"FileNotFound", &ErrorTest::RemoveTextBeforeReading, "", err::kFileNotFound},
+                    ErrorCase{"PageIsAFolder", &ErrorTest::PageIsAFolder, "路径/文件访问错误 错误 75", err::kPathFileAccess},
+                    ErrorCase{"OutOfMemory", &ErrorTest::OutOfMemory, "内存不足 错误 7", err::kOutOfMemory}),
     test::CaseName());
 
 TEST_F(RunTest, The32768thFileOverflowsWhileCollecting) {
@@ -306,7 +320,7 @@ TEST_F(RunTest, The32768thFileOverflowsWhileCollecting) {
     std::ofstream(dir.Path() / (std::to_string(i) + ".txt"));
   }
   Run();
-  EXPECT_EQ(Count("ShowMessage(溢出 错误 6|48|警告！)"), 1);
+  EXPECT_EQ(Count("ShowMessage(溢出 错误 6|warning|警告！)"), 1);
   EXPECT_EQ(host.statuses.back(), u"");
   EXPECT_TRUE(host.started.empty());
   ExpectIdle();

@@ -21,7 +21,7 @@ class RecordingHost : public RunHost {
   bool subfolders = false;
   bool gb2312 = true;
   bool utf8 = false;
-  std::vector<int32_t> answers;  // AskYesNo answers in turn; kIdYes when they run out
+  std::vector<Answer> answers;  // AskYesNo answers in turn; Yes when they run out
 
   // Called inside PumpEvents with the number of pumps so far (1-based).
   std::function<void(int)> onPump;
@@ -44,15 +44,16 @@ class RecordingHost : public RunHost {
     state_.sText.clear();
     state_.sHtml.clear();
   }
-  int32_t AskYesNo(const Text& prompt, const Text& title) override {
+  Answer AskYesNo(const Text& prompt, const Text& title) override {
     calls.push_back("AskYesNo(" + ToUtf8(prompt) + "|" + ToUtf8(title) + ")");
-    if (answers.empty()) return kIdYes;
-    const int32_t answer = answers.front();
+    if (answers.empty()) return Answer::Yes;
+    const Answer answer = answers.front();
     answers.erase(answers.begin());
     return answer;
   }
-  void ShowMessage(const Text& text, int32_t style, const Text& title) override {
-    calls.push_back("ShowMessage(" + ToUtf8(text) + "|" + std::to_string(style) + "|" + ToUtf8(title) + ")");
+  void ShowMessage(const Text& text, MessageKind kind, const Text& title) override {
+    const char* icon = kind == MessageKind::Warning ? "warning" : "plain";
+    calls.push_back("ShowMessage(" + ToUtf8(text) + "|" + icon + "|" + ToUtf8(title) + ")");
   }
   void PumpEvents() override {
     ++pumps;

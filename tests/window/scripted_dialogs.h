@@ -17,16 +17,16 @@
 namespace quill::test {
 
 struct Asked {
-  QString kind;  // "AskYesNo", "ShowMessage" or "PickFolder"
+  QString what;  // "AskYesNo", "ShowMessage" or "PickFolder"
   QString text;  // the prompt or message; the start folder for the picker
   QString title;
-  int32_t style = 0;
+  std::optional<MessageKind> kind;  // a message's icon; none for a question or the picker
 };
 
 class ScriptedDialogs : public window::Dialogs {
  public:
   // Answers in turn; when they run out, Yes and a cancelled picker.
-  void AnswerNext(int32_t answer) { answers_.push_back(answer); }
+  void AnswerNext(Answer answer) { answers_.push_back(answer); }
   void PickNext(std::optional<QString> folder) { folders_.push_back(std::move(folder)); }
 
   // Called as each question is put, before it is answered.
@@ -35,18 +35,18 @@ class ScriptedDialogs : public window::Dialogs {
   std::vector<Asked> asked;
   QStringList opened;
 
-  int32_t AskYesNo(QWidget*, const QString& prompt, const QString& title) override {
-    Note({QStringLiteral("AskYesNo"), prompt, title, kMbYesNoWarning});
-    if (answers_.empty()) return kIdYes;
-    const int32_t answer = answers_.front();
+  Answer AskYesNo(QWidget*, const QString& prompt, const QString& title) override {
+    Note({QStringLiteral("AskYesNo"), prompt, title, std::nullopt});
+    if (answers_.empty()) return Answer::Yes;
+    const Answer answer = answers_.front();
     answers_.pop_front();
     return answer;
   }
-  void ShowMessage(QWidget*, const QString& text, int32_t style, const QString& title) override {
-    Note({QStringLiteral("ShowMessage"), text, title, style});
+  void ShowMessage(QWidget*, const QString& text, MessageKind kind, const QString& title) override {
+    Note({QStringLiteral("ShowMessage"), text, title, kind});
   }
   QString PickFolder(QWidget*, const QString& title, const QString& start) override {
-    Note({QStringLiteral("PickFolder"), start, title, 0});
+    Note({QStringLiteral("PickFolder"), start, title, std::nullopt});
     if (folders_.empty()) return {};
     const std::optional<QString> folder = folders_.front();
     folders_.pop_front();
@@ -59,7 +59,7 @@ class ScriptedDialogs : public window::Dialogs {
     asked.push_back(a);
     if (onAsk) onAsk(a);
   }
-  std::deque<int32_t> answers_;
+  std::deque<Answer> answers_;
   std::deque<std::optional<QString>> folders_;
 };
 

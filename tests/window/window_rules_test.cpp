@@ -41,22 +41,22 @@ class WindowRulesTest : public QObject {
 
   void closeRequest_data() {
     QTest::addColumn<int>("bStop");
-    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("yes");
     QTest::addColumn<bool>("asks");
     QTest::addColumn<bool>("ends");
-    QTest::newRow("idle closes") << int{quill::kTrue} << 0 << false << false;
-    QTest::newRow("any non-zero flag is idle") << 1 << 0 << false << false;
-    QTest::newRow("running, Yes ends") << int{quill::kFalse} << int{quill::kIdYes} << true << true;
-    QTest::newRow("running, No stays") << int{quill::kFalse} << int{quill::kIdNo} << true << false;
+    QTest::newRow("idle closes") << int{quill::kTrue} << false << false << false;
+    QTest::newRow("any non-zero flag is idle") << 1 << false << false << false;
+    QTest::newRow("running, Yes ends") << int{quill::kFalse} << true << true << true;
+    QTest::newRow("running, No stays") << int{quill::kFalse} << false << true << false;
   }
   void closeRequest() {
     QFETCH(int, bStop);
-    QFETCH(int, answer);
+    QFETCH(bool, yes);
     QFETCH(bool, asks);
     QFETCH(bool, ends);
     const CloseStep step = OnCloseRequest(static_cast<int16_t>(bStop));
     QCOMPARE(step == CloseStep::kAsk, asks);
-    if (asks) QCOMPARE(OnCloseAnswer(answer) == CloseAnswer::kEndProgram, ends);
+    if (asks) QCOMPARE(OnCloseAnswer(yes ? quill::Answer::Yes : quill::Answer::No) == CloseAnswer::kEndProgram, ends);
   }
 
   void pickerTitle() {

@@ -22,8 +22,7 @@
 #include "window/frm_quillmere.h"
 #include "window/window_rules.h"
 
-using quill::kIdNo;
-using quill::kIdYes;
+using quill::Answer;
 using quill::test::ScriptedDialogs;
 using quill::test::TempDir;
 using quill::window::FrmQuillmere;
@@ -98,7 +97,7 @@ void ExpectIdle(FrmQuillmere& w) {
 // only when the program did not end at once.
 int CloseYesChild(const QString& folder) {
   ScriptedDialogs dialogs;
-  dialogs.AnswerNext(kIdYes);
+  dialogs.AnswerNext(Answer::Yes);
   FrmQuillmere w(dialogs);
   w.show();
   w.TxtPath->setText(folder);
@@ -205,10 +204,10 @@ class WindowTest : public QObject {
 
     QVERIFY(!dir.Exists("long.html"));
     QCOMPARE(dialogs.asked.size(), size_t{1});
-    QCOMPARE(dialogs.asked[0].kind, QStringLiteral("ShowMessage"));
+    QCOMPARE(dialogs.asked[0].what, QStringLiteral("ShowMessage"));
     QCOMPARE(dialogs.asked[0].text, kStopped);
     QCOMPARE(dialogs.asked[0].title, kWarning);
-    QCOMPARE(dialogs.asked[0].style, quill::kMbIconWarning);
+    QVERIFY(dialogs.asked[0].kind == quill::MessageKind::Warning);
     QCOMPARE(statusWhileAsked, QStringLiteral("总文件数 1 正在转换第 1 文件"));
     QCOMPARE(w.lblMsg->text(), kStopped);
     ExpectIdle(w);
@@ -217,13 +216,13 @@ class WindowTest : public QObject {
   void closeDuringRunAnsweredNo() {
     RunFixture f({{"long.txt", LongText(20000)}});
     auto& [dir, dialogs, w] = f;
-    dialogs.AnswerNext(kIdNo);
+    dialogs.AnswerNext(Answer::No);
     OnStatus(w, QStringLiteral("总文件数"), [&w] { QMetaObject::invokeMethod(&w, &QWidget::close, Qt::QueuedConnection); });
 
     w.CmdRun->click();
 
     QCOMPARE(dialogs.asked.size(), size_t{1});
-    QCOMPARE(dialogs.asked[0].kind, QStringLiteral("AskYesNo"));
+    QCOMPARE(dialogs.asked[0].what, QStringLiteral("AskYesNo"));
     QCOMPARE(dialogs.asked[0].text, QStringLiteral("转换没有完成！\r\n停止转换并退出程序吗？"));
     QCOMPARE(dialogs.asked[0].title, kWarning);
     QVERIFY(w.isVisible());
@@ -292,7 +291,7 @@ class WindowTest : public QObject {
 
     QCOMPARE(dialogs.asked.size(), size_t{2});
     for (const auto& asked : dialogs.asked) {
-      QCOMPARE(asked.kind, QStringLiteral("PickFolder"));
+      QCOMPARE(asked.what, QStringLiteral("PickFolder"));
       QCOMPARE(asked.title, QStringLiteral("选择文件目录"));
       QVERIFY(QDir(asked.text).exists());
     }

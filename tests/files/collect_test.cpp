@@ -1,4 +1,4 @@
-#include "files/walk.h"
+#include "files/collect.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,6 @@
 
 #include "platform/run_error.h"
 #include "support/case_name.h"
-#include "support/recording_host.h"
 #include "support/temp_dir.h"
 #include "tree.h"
 
@@ -19,17 +18,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const Text kNothingFound = u"没有找到可转换的文本和图片文件！";
-
 class Walk : public testing::Test {
  protected:
   Text Start() const { return dir.PathText() + kSep; }
-  void Run() { FindFiles(state, host, Start(), u"*.*"); }
+  void Run(bool subfolders = true) {
+    files = CollectFiles(Start(), subfolders, [this] {
+      ++steps;
+      return steps != stopAtStep;
+    });
+  }
 
   // The collected paths below the start folder, sorted.
   std::set<std::string> Collected() const {
     std::set<std::string> relative;
-    for (const Text& path : state.sFiles) {
+    EXPECT_TRUE(files.has_value());
+    for (const Text& path : files.value_or(std::vector<Text>{})) {
       EXPECT_EQ(path.substr(0, Start().size()), Start());
       relative.insert(ToUtf8(path.substr(Start().size())));
     }
@@ -41,16 +44,10 @@ class Walk : public testing::Test {
     for (int i = 0; i < count; ++i) test::Touch(dir.Path() / folder / ("f" + std::to_string(i) + suffix));
   }
 
-  // Sets bStop inside the given pump, as a click on Stop would.
-  void StopAtPump(int pump) {
-    host.onPump = [this, pump](int n) {
-      if (n == pump) state.bStop = kTrue;
-    };
-  }
-
   test::TempDir dir;
-  RunState state;
-  test::RecordingHost host{state};
+  std::optional<std::vector<Text>> files;
+  int steps = 0;
+  int stopAtStep = 0;  // the step that answers stop; 0 for none
 };
 
 TEST_F(Walk, CollectsLevelByLevel) {
@@ -58,20 +55,23 @@ TEST_F(Walk, CollectsLevelByLevel) {
     dir.Write(file, "");
   }
   dir.MakeDir("C");
-  state.sFiles = {u"from an earlier run"};
 
   Run();
 
   EXPECT_EQ(Collected(),
             (std::set<std::string>{"top.txt", "A/a.gif", "B/b.bmp", "A/deep/d.png", "B/deep/deeper/e.jpeg"}));
   std::vector<long> depths;
-  for (const Text& path : state.sFiles) depths.push_back(std::count(path.begin(), path.end(), kSep));
+  for (const Text& path : *files) depths.push_back(std::count(path.begin(), path.end(), kSep));
   EXPECT_TRUE(std::is_sorted(depths.begin(), depths.end()));
-  EXPECT_EQ(state.iFiles, 4);
-  EXPECT_EQ(state.bStop, kFalse);
-  EXPECT_TRUE(host.statuses.empty());
-  // One pump per visible entry: "." and ".." are neither pumped for nor queued.
-  EXPECT_EQ(host.pumps, 12);
+  EXPECT_EQ(files->size(), 5u);
+  // One step per visible entry: "." and ".." are neither stepped for nor queued.
+  EXPECT_EQ(steps, 12);
+
+  // The flat listing takes the folder's own files, one step per file.
+  steps = 0;
+  Run(false);
+  EXPECT_EQ(Collected(), std::set<std::string>{"top.txt"});
+  EXPECT_EQ(steps, 2);
 }
 
 TEST_F(Walk, KindIsTheLowerCasedExtensionOfAFile) {
@@ -95,55 +95,36 @@ TEST_F(Walk, LeavesOutHiddenEntriesPipesAndLinkedFolders) {
   Run();
 
   EXPECT_EQ(Collected(), (std::set<std::string>{"a.txt", "linked.gif", "sub/c.txt"}));
-  EXPECT_EQ(host.pumps, 4);  // a.txt, linked.gif, sub, sub/c.txt
+  EXPECT_EQ(steps, 4);  // a.txt, linked.gif, sub, sub/c.txt
 }
 
-TEST_F(Walk, ReturnsAtOnceWhenStopIsSeenAfterAPump) {
+struct StopCase {
+  const char* name;
+  bool subfolders;
+};
+
+class WalkStop : public Walk, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(WalkStop, ReturnsNothingAtOnceWhenAStepSaysStop) {
   TouchAll(".", 5, ".txt");
-  StopAtPump(3);
-
-  Run();
-
-  EXPECT_EQ(host.pumps, 3);
-  EXPECT_EQ(state.iFiles, 2);
-  EXPECT_EQ(state.sFiles.size(), 1001u);  // not trimmed
-  EXPECT_EQ(state.bStop, kTrue);
-  EXPECT_TRUE(host.statuses.empty());
+  stopAtStep = 3;
+  Run(GetParam().subfolders);
+  EXPECT_EQ(steps, 3);
+  EXPECT_FALSE(files.has_value());
 }
 
-TEST_F(Walk, ThousandAndSecondFileGrowsBothListsOnce) {
+INSTANTIATE_TEST_SUITE_P(Table, WalkStop, testing::Values(StopCase{"Walk", true}, StopCase{"Flat", false}),
+                         test::CaseName());
+
+// The lists start with 1,001 places and grow together; growing loses nothing.
+TEST_F(Walk, ThousandAndSecondFileAndThousandAndFirstFolderAllCollected) {
   TouchAll(".", 1002, ".txt");
-  dir.Write("z/z.doc", "");
-
+  for (int i = 0; i < 1001; ++i) TouchAll("d" + std::to_string(i), 1, ".gif");
   Run();
-  EXPECT_EQ(state.sFiles.size(), 1002u);
-  EXPECT_EQ(state.iFiles, 1001);
-  EXPECT_EQ(std::set<Text>(state.sFiles.begin(), state.sFiles.end()).size(), 1002u);
-
-  // Stopped at z.doc, the first entry after the start folder's 1,003, the
-  // list shows the places it has before the trim.
-  state.bStop = kFalse;
-  StopAtPump(host.pumps + 1004);
-  Run();
-  EXPECT_EQ(state.sFiles.size(), 1101u);
-  EXPECT_EQ(state.iFiles, 1002);
-}
-
-TEST_F(Walk, ThousandAndFirstFolderGrowsBothListsOnce) {
-  for (int i = 0; i < 1001; ++i) TouchAll("d" + std::to_string(i), 1, ".doc");
-  dir.Write("one.txt", "");
-
-  Run();
-  EXPECT_EQ(state.sFiles, std::vector<Text>{Start() + u"one.txt"});
-  EXPECT_EQ(state.iFiles, 0);
-  EXPECT_EQ(host.pumps, 2003);
-
-  // Stopped at the first subfolder's entry, after all 1,001 were queued.
-  state.bStop = kFalse;
-  StopAtPump(host.pumps + 1003);
-  Run();
-  EXPECT_EQ(state.sFiles.size(), 1101u);
-  EXPECT_EQ(state.iFiles, 1);
+  ASSERT_TRUE(files.has_value());
+  EXPECT_EQ(files->size(), 2003u);
+  EXPECT_EQ(std::set<Text>(files->begin(), files->end()).size(), 2003u);
+  EXPECT_EQ(steps, 1002 + 1001 + 1001);
 }
 
 struct NoneFoundCase {
@@ -153,12 +134,11 @@ struct NoneFoundCase {
 
 class WalkNoneFound : public Walk, public testing::WithParamInterface<NoneFoundCase> {};
 
-TEST_P(WalkNoneFound, SetsStatusAndStop) {
+TEST_P(WalkNoneFound, GivesAnEmptyList) {
   for (const char* file : GetParam().files) dir.Write(file, "");
   Run();
-  EXPECT_EQ(host.statuses, std::vector<Text>{kNothingFound});
-  EXPECT_EQ(state.bStop, kTrue);
-  EXPECT_EQ(state.iFiles, 0);
+  ASSERT_TRUE(files.has_value());
+  EXPECT_TRUE(files->empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WalkNoneFound,
@@ -170,10 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WalkNoneFound,
 TEST_F(Walk, ThirtyTwoThousandSevenHundredSixtyEighthFileOverflows) {
   TouchAll(".", 32768, ".txt");
   EXPECT_THAT([&] { Run(); }, test::RaisesRunError(err::kOverflow));
-  EXPECT_EQ(state.iFiles, 32767);
-  EXPECT_FALSE(state.sFiles[32766].empty());
-  EXPECT_EQ(state.bStop, kFalse);
-  EXPECT_TRUE(host.statuses.empty());
+  EXPECT_THAT([&] { Run(false); }, test::RaisesRunError(err::kOverflow));
 }
 
 struct MissingCase {
@@ -185,10 +162,10 @@ struct MissingCase {
 class WalkMissingStart : public Walk, public testing::WithParamInterface<MissingCase> {};
 
 TEST_P(WalkMissingStart, PassesTheListingErrorOn) {
-  EXPECT_THAT([&] { FindFiles(state, host, dir.TextOf(GetParam().folder) + kSep, u"*.*"); },
-              test::RaisesRunError(GetParam().number));
-  EXPECT_EQ(state.iFiles, 0);
-  EXPECT_TRUE(host.statuses.empty());
+  for (const bool subfolders : {true, false}) {
+    EXPECT_THAT([&] { CollectFiles(dir.TextOf(GetParam().folder) + kSep, subfolders, [] { return true; }); },
+                test::RaisesRunError(GetParam().number));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WalkMissingStart,
@@ -196,14 +173,12 @@ INSTANTIATE_TEST_SUITE_P(Table, WalkMissingStart,
                                          MissingCase{"MissingParent", "gone/deeper", err::kPathNotFound}),
                          test::CaseName());
 
-TEST_F(Walk, UnreadableSubfolderEndsTheWalkWithWhatWasStored) {
+TEST_F(Walk, UnreadableSubfolderEndsTheWalkWithItsError) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   dir.Write("a.txt", "");
   dir.Write("locked/b.txt", "");
   fs::permissions(dir.Path() / "locked", fs::perms::none);
   EXPECT_THAT([&] { Run(); }, test::RaisesRunError(err::kPermissionDenied));
-  EXPECT_EQ(state.iFiles, 1);
-  EXPECT_EQ(state.sFiles[0], Start() + u"a.txt");
 }
 
 }  // namespace

@@ -1,20 +1,16 @@
-#include "files/walk.h"
+#include "files/collect.h"
 
-#include <vector>
-
+#include "files/kinds.h"
 #include "files/listing.h"
 #include "files/names.h"
 #include "platform/int16.h"
 #include "platform/run_error.h"
-#include "run/kinds.h"
 
 namespace quill {
 namespace {
 
 constexpr size_t kFirstPlaces = 1001;  // places 0 to 1000
 constexpr size_t kGrowth = 100;
-
-const TextView kNothingFound = u"没有找到可转换的文本和图片文件！";
 
 // The lists keep a fixed number of places: a store past the last one is
 // error 9, never a silent growth.
@@ -40,48 +36,59 @@ void GrowingOnError9(std::vector<Text>& queue, std::vector<Text>& files, Stateme
   }
 }
 
+bool IsConvertibleName(TextView name) { return IsConvertibleKind(LowerAscii(TriperSuffix(name))); }
+
+// The files of `folder` itself, in the listing's order.
+std::optional<std::vector<Text>> ListFlat(TextView folder, const CollectStep& step) {
+  std::vector<Text> files;
+  int16_t count = 0;
+  for (Text name = Dir(folder, kAttrFilesOnly); !name.empty(); name = Dir()) {
+    if (!step()) return std::nullopt;
+    if (IsConvertibleName(name)) {
+      files.push_back(Text(folder) + name);
+      count = Add16(count, 1);
+    }
+  }
+  return files;
+}
+
 }  // namespace
 
-void FindFiles(RunState& state, RunHost& host, TextView startFolder, TextView pattern) {
+std::optional<std::vector<Text>> FindFiles(TextView startFolder, TextView pattern, const CollectStep& step) {
   std::vector<Text> queue(kFirstPlaces);
-  state.sFiles.assign(kFirstPlaces, Text());
+  std::vector<Text> files(kFirstPlaces);
 
   int16_t head = 0;
   Store(queue, 0, Text(startFolder));
   int16_t tail = 1;
-  state.iFiles = 0;
+  int16_t count = 0;
 
   while (head < tail) {
     // A copy: the queue may be reallocated while this folder is listed.
     const Text folder = queue[static_cast<size_t>(head)];
     Text path = folder;  // the folder, then each entry's name after it
-    Text name = Dir(folder + Text(pattern), kAttrWithFolders);
-    while (!name.empty()) {
-      host.PumpEvents();
-      if (state.bStop != kFalse) return;
+    for (Text name = Dir(folder + Text(pattern), kAttrWithFolders); !name.empty(); name = Dir()) {
+      if (!step()) return std::nullopt;
       path.resize(folder.size());
       path.append(name);
       if ((GetFileAttributes(path) & kAttrDirectory) == kAttrDirectory) {
         if (name != u"." && name != u"..") {
-          GrowingOnError9(queue, state.sFiles, [&] { Store(queue, tail, path + kSep); });
+          GrowingOnError9(queue, files, [&] { Store(queue, tail, path + kSep); });
           tail = Add16(tail, 1);
         }
-      } else if (IsConvertibleKind(LowerAscii(TriperSuffix(name)))) {
-        GrowingOnError9(queue, state.sFiles, [&] { Store(state.sFiles, state.iFiles, Text(path)); });
-        state.iFiles = Add16(state.iFiles, 1);
+      } else if (IsConvertibleName(name)) {
+        GrowingOnError9(queue, files, [&] { Store(files, count, Text(path)); });
+        count = Add16(count, 1);
       }
-      name = Dir();
     }
     head = Add16(head, 1);
   }
+  files.resize(static_cast<size_t>(count));
+  return files;
+}
 
-  if (state.iFiles == 0) {
-    host.SetStatus(Text(kNothingFound));
-    state.bStop = kTrue;
-    return;
-  }
-  state.iFiles = Add16(state.iFiles, -1);
-  state.sFiles.resize(static_cast<size_t>(state.iFiles) + 1);
+std::optional<std::vector<Text>> CollectFiles(TextView folder, bool subfolders, const CollectStep& step) {
+  return subfolders ? FindFiles(folder, u"*.*", step) : ListFlat(folder, step);
 }
 
 }  // namespace quill
