@@ -8,15 +8,9 @@
 #include "codec/encode.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/codepage.h"
+#include "platform/utf.h"
 
 using namespace quill;
-
-namespace {
-
-bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Text text = fuzz::UnitsOf(data, size);
@@ -24,11 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // UTF-8: lone surrogates stand as U+FFFD, every other character comes back.
   Text valid;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1])) {
+    if (utf::PairAt(text.data(), i, text.size())) {
       valid += text[i];
       valid += text[++i];
     } else {
-      valid += (IsHigh(text[i]) || IsLow(text[i])) ? u'\uFFFD' : text[i];
+      valid += utf::IsSurrogate(text[i]) ? u'\uFFFD' : text[i];
     }
   }
   const EncodedBytes utf8 = EncodeUtf8Page(text);
@@ -41,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // GB2312: character by character, a pair counting as one.
   Text expected;
   for (size_t i = 0; i < text.size(); ++i) {
-    const size_t length = (IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1])) ? 2 : 1;
+    const size_t length = utf::PairAt(text.data(), i, text.size()) ? 2 : 1;
     const TextView character = TextView(text).substr(i, length);
     const std::string bytes = TextToAnsi(character);
     QUILL_FUZZ_CHECK(bytes.size() == 1 || bytes.size() == 2);

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/utf.h"
+
 
 namespace quill::cli {
 namespace {
 
 std::string Lower(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : out) c = utf::LowerAscii(c);
   return out;
 }
 

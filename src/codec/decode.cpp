@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/run_error.h"
+#include "platform/utf.h"
 
 namespace quill {
 namespace {
@@ -68,14 +69,8 @@ size_t CopyAscii(const unsigned char* u, size_t b, size_t n, UnitSink& sink) {
   return k;
 }
 
-void PutScalar(uint32_t value, UnitSink& sink) {
-  if (value <= 0xFFFF) {
-    sink.Put(static_cast<char16_t>(value));
-  } else {
-    value -= 0x10000;
-    sink.Put(static_cast<char16_t>(0xD800 + (value >> 10)));
-    sink.Put(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
-  }
+void PutScalar(char32_t value, UnitSink& sink) {
+  utf::PutUnits(value, [&sink](char16_t unit) { sink.Put(unit); });
 }
 
 // What the code page makes of one byte from 0x80 to 0xBF met where a lead
@@ -144,18 +139,10 @@ void DecodeLenientUtf8(const unsigned char* u, size_t n, size_t b, UnitSink& sin
 // continuation byte, an overlong form, a surrogate, a value above U+10FFFF,
 // a sequence cut short).
 bool DecodeStrictUtf8(const unsigned char* u, size_t n, UnitSink& sink) {
-  static constexpr uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
   const size_t end = WalkUtf8(u, n, 0, sink, [&](size_t at) -> size_t {
-    const unsigned lead = u[at];
-    const size_t count = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (count == 0 || count > n - at) return 0;
-    uint32_t value = lead & (0x7Fu >> count);
-    for (size_t k = 1; k < count; ++k) {
-      if ((u[at + k] & 0xC0) != 0x80) return 0;
-      value = value << 6 | (u[at + k] & 0x3Fu);
-    }
-    if (value < kLeast[count] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    PutScalar(value, sink);
+    char32_t value = 0;
+    const size_t count = utf::DecodeStrict(u + at, n - at, value);
+    if (count != 0) PutScalar(value, sink);
     return count;
   });
   return end == n;

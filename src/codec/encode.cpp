@@ -5,16 +5,10 @@
 #include <cstring>
 
 #include "platform/codepage.h"
+#include "platform/utf.h"
 
 namespace quill {
 namespace {
-
-bool IsHigh(char16_t u) {
-  return u >= 0xD800 && u <= 0xDBFF;
-}
-bool IsLow(char16_t u) {
-  return u >= 0xDC00 && u <= 0xDFFF;
-}
 
 // Four units at once, when all four are ASCII.
 bool FourAscii(const char16_t* p) {
@@ -42,27 +36,13 @@ EncodedBytes EncodeUtf8Page(TextView page) {
       i += 4;
     }
     if (i == n) break;
-    const char16_t c = s[i++];
-    if (c < 0x80) {
-      *o++ = static_cast<unsigned char>(c);
-    } else if (c < 0x800) {
-      *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
-      *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    } else if (IsHigh(c) && i < n && IsLow(s[i])) {
-      const uint32_t cp = 0x10000 + ((uint32_t{c} - 0xD800) << 10) + (uint32_t{s[i++]} - 0xDC00);
-      *o++ = static_cast<unsigned char>(0xF0 | (cp >> 18));
-      *o++ = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
-      *o++ = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-      *o++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-    } else if (IsHigh(c) || IsLow(c)) {
-      // A lone surrogate is no character: the replacement character stands in.
-      *o++ = 0xEF;
-      *o++ = 0xBF;
-      *o++ = 0xBD;
+    if (utf::PairAt(s, i, n)) {
+      o = utf::PutUtf8(utf::CombinePair(s[i], s[i + 1]), o);
+      i += 2;
     } else {
-      *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
-      *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-      *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+      // A lone surrogate is no character: the replacement character stands in.
+      o = utf::PutUtf8(utf::IsSurrogate(s[i]) ? char32_t{0xFFFD} : char32_t{s[i]}, o);
+      ++i;
     }
   }
   out.size = static_cast<size_t>(o - reinterpret_cast<unsigned char*>(out.data.get()));
@@ -80,7 +60,7 @@ std::string EncodeAnsiPage(TextView page, size_t* lost) {
   while (start < page.size()) {
     size_t end = std::min(page.size(), start + kSlice);
     // A surrogate pair is one character ("?"): never cut it in two.
-    if (end < page.size() && IsHigh(page[end - 1])) ++end;
+    if (end < page.size() && utf::IsHighSurrogate(page[end - 1])) ++end;
     missing += AppendAnsi(out, page.substr(start, end - start));
     start = end;
   }

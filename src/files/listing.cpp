@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/run_error.h"
+#include "platform/utf.h"
 
 namespace quill {
 namespace {
@@ -133,10 +134,7 @@ struct Listing {
       entries.push_back({at, name.size(), word});
       names.resize(at + 2 * name.size());
       char* folded = names.data() + at;
-      for (size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        folded[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-      }
+      for (size_t i = 0; i < name.size(); ++i) folded[i] = utf::LowerAscii(name[i]);
       std::memcpy(folded + name.size(), name.data(), name.size());
     }
     // The order a person looks for names in: letters without regard to case,

@@ -4,13 +4,15 @@
 
 #include <cstdint>
 
+#include "picture/picture_probe.h"
 #include "platform/text.h"
 
 namespace quill {
 
 class ImageProperty {
  public:
-  static constexpr int32_t kNone = 0, kGif = 1, kJpeg = 2, kPng = 3, kBmp = 4;
+  static constexpr int32_t kNone = kImageNone, kGif = kImageGif, kJpeg = kImageJpeg, kPng = kImagePng,
+                           kBmp = kImageBmp;
 
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
@@ -25,12 +27,6 @@ class ImageProperty {
   void ReadImageInfo(TextView sFileName);
 
  private:
-  // The byte reading lives apart so that it can be driven without files; it
-  // builds every width and height with MakeWord.
-  friend class PictureProbe;
-
-  static int32_t MakeWord(uint8_t lo, uint8_t hi) { return lo + 256 * hi; }
-
   int32_t width_ = 0;
   int32_t height_ = 0;
   uint8_t depth_ = 0;

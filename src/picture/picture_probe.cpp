@@ -4,7 +4,6 @@
 #include <cstring>
 #include <optional>
 
-#include "picture/image_property.h"
 
 namespace quill {
 namespace {
@@ -87,14 +86,15 @@ class Window {
   size_t size_ = 0;
 };
 
-}  // namespace
-
-void PictureProbe::TakeFrame(ProbeResult& result, const uint8_t* f) {
-  result.imageType = ImageProperty::kJpeg;
-  result.height = ImageProperty::MakeWord(f[5], f[4]);
-  result.width = ImageProperty::MakeWord(f[7], f[6]);
+// The JPEG results from a frame header whose marker code is at f[0].
+void TakeFrame(ProbeResult& result, const uint8_t* f) {
+  result.imageType = kImageJpeg;
+  result.height = MakeWord(f[5], f[4]);
+  result.width = MakeWord(f[7], f[6]);
   result.depth = int16_t{f[8]} * 8;  // components times 8; the sample precision is not read
 }
+
+}  // namespace
 
 ProbeResult PictureProbe::Head(std::span<const uint8_t, kHeadSize> b) {
   ProbeResult r;
@@ -102,7 +102,7 @@ ProbeResult PictureProbe::Head(std::span<const uint8_t, kHeadSize> b) {
   // The three signatures are tested one after the other; each needs its own
   // first byte, so at most one matches.
   if (b[0] == 0x89 && b[1] == 0x50 && b[2] == 0x4E) {
-    r.imageType = ImageProperty::kPng;
+    r.imageType = kImagePng;
     const int16_t bits = b[24];
     switch (b[25]) {  // colour type
       case 0:
@@ -121,32 +121,32 @@ ProbeResult PictureProbe::Head(std::span<const uint8_t, kHeadSize> b) {
         r.depth = bits * 4;
         break;
       default:
-        r.imageType = ImageProperty::kNone;
+        r.imageType = kImageNone;
         break;
     }
     // The size is taken after the depth, so an overflowing depth leaves it 0.
-    if (r.imageType == ImageProperty::kPng && r.depth <= 255) {
-      r.width = ImageProperty::MakeWord(b[19], b[18]);
-      r.height = ImageProperty::MakeWord(b[23], b[22]);
+    if (r.imageType == kImagePng && r.depth <= 255) {
+      r.width = MakeWord(b[19], b[18]);
+      r.height = MakeWord(b[23], b[22]);
     }
   }
   if (b[0] == 0x47 && b[1] == 0x49 && b[2] == 0x46) {
-    r.imageType = ImageProperty::kGif;
-    r.width = ImageProperty::MakeWord(b[6], b[7]);
-    r.height = ImageProperty::MakeWord(b[8], b[9]);
+    r.imageType = kImageGif;
+    r.width = MakeWord(b[6], b[7]);
+    r.height = MakeWord(b[8], b[9]);
     r.depth = (b[10] & 7) + 1;
   }
   if (b[0] == 0x42 && b[1] == 0x4D) {
-    r.imageType = ImageProperty::kBmp;
-    r.width = ImageProperty::MakeWord(b[18], b[19]);
+    r.imageType = kImageBmp;
+    r.width = MakeWord(b[18], b[19]);
     // A negative height marks rows stored top down; the picture is as tall as
     // its absolute value.
     const uint32_t stored = b[22] | b[23] << 8 | b[24] << 16 | uint32_t{b[25]} << 24;
     const uint32_t height = (stored & 0x80000000u) != 0 ? 0u - stored : stored;
-    r.height = ImageProperty::MakeWord(static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8));
+    r.height = MakeWord(static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8));
     r.depth = b[28];
   }
-  if (r.imageType != ImageProperty::kNone) return r;
+  if (r.imageType != kImageNone) return r;
 
   // JPEG: the start of image may stand anywhere before the walk's end.
   int64_t p = 0;
@@ -180,7 +180,7 @@ ProbeResult PictureProbe::Head(std::span<const uint8_t, kHeadSize> b) {
       } else if (frame && (code == kStartOfScan || code == kEndOfImage)) {
         break;
       }
-      const int32_t length = ImageProperty::MakeWord(b[m + 2], b[m + 1]);
+      const int32_t length = MakeWord(b[m + 2], b[m + 1]);
       if (code == kApp1 && !exif) {
         // Only the segment's own bytes within the first read are looked at.
         const int64_t end = std::min<int64_t>(m + length + 1, kHeadSize);
@@ -236,7 +236,7 @@ void PictureProbe::Continue(ProbeResult& result, ByteSource& file) {
       }
       const uint8_t* head = window.Bytes(m, 3);
       if (head == nullptr) return;
-      const int32_t length = ImageProperty::MakeWord(head[2], head[1]);
+      const int32_t length = MakeWord(head[2], head[1]);
       if (length < 2) return;
       q = m + length;
       landed = true;

@@ -10,6 +10,13 @@
 
 namespace quill {
 
+// The picture types the probe tells apart, as ImageType reports them.
+inline constexpr int32_t kImageNone = 0, kImageGif = 1, kImageJpeg = 2, kImagePng = 3, kImageBmp = 4;
+
+// Every width, height and segment length of the four formats is a 16-bit word
+// given as its low and high byte.
+constexpr int32_t MakeWord(uint8_t lo, uint8_t hi) { return lo + 256 * hi; }
+
 // What the probe reads in one go, and the last position at which the JPEG walk
 // of those bytes still looks for a marker (its reads then end at 65533).
 inline constexpr size_t kHeadSize = 65536;
@@ -54,10 +61,6 @@ class PictureProbe {
   // stands or a byte other than 0xFF stands where a marker must, the results
   // stay 0. Every step moves forward, so it ends with the file at the latest.
   static void Continue(ProbeResult& result, ByteSource& file);
-
- private:
-  // The JPEG results from a frame header whose marker code is at f[0].
-  static void TakeFrame(ProbeResult& result, const uint8_t* f);
 };
 
 }  // namespace quill

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/utf.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -157,7 +159,7 @@ size_t AppendAnsi(std::string& out, TextView text) {
     const uint16_t code = t.encode[u];
     if (code == 0) {
       // A surrogate pair is one character that the code page lacks: one "?".
-      if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      if (utf::PairAt(text.data(), i, text.size())) {
         ++i;
       }
       *o++ = '?';
