@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,14 +113,13 @@ struct Listing {
     }
   }
 
-  // Reads every wanted entry of `dir` (which it closes) and sorts them.
+  // Reads every wanted entry of `dir` and sorts them.
   void ReadAll(DIR* dir, const std::string& pattern, bool withFolders, TextView where) {
     for (;;) {
       errno = 0;
       const dirent* entry = ::readdir(dir);
       if (entry == nullptr) {
         const int failure = errno;
-        ::closedir(dir);
         // A listing cut short by a read error must not pass as a whole one.
         if (failure != 0) throw ErrnoToRunError(failure, where);
         break;
@@ -207,11 +207,12 @@ Text Dir(TextView pathWithPattern, int32_t mask) {
   // reports a missing file (53) and a wrong path above it a missing path (76).
   const TextView bare = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
   const std::string native = folder.empty() ? std::string(".") : PathToNative(folder);
-  DIR* dir = ::opendir(native.c_str());
-  if (dir == nullptr) throw ErrnoToRunError(errno, bare);
+  // Closed on every way out, a failed read or a full memory included.
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(native.c_str()), ::closedir);
+  if (!dir) throw ErrnoToRunError(errno, bare);
 
   listing.folder = Text(folder);
-  listing.ReadAll(dir, MatchesAll(pattern) ? std::string() : pattern, (mask & kAttrDirectory) != 0, bare);
+  listing.ReadAll(dir.get(), MatchesAll(pattern) ? std::string() : pattern, (mask & kAttrDirectory) != 0, bare);
   return listing.Next();
 }
 

@@ -9,6 +9,7 @@
 
 #include "picture/picture_probe.h"
 #include "platform/run_error.h"
+#include "platform/unique_fd.h"
 
 namespace quill {
 namespace {
@@ -18,22 +19,19 @@ namespace {
 // through the same descriptor; it is closed on every way out of the call.
 class PictureFile final : public ByteSource {
  public:
-  explicit PictureFile(TextView path) : path_(path) {
+  explicit PictureFile(TextView path)
+      : path_(path), fd_(::open(PathToNative(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
     // Non-blocking, so that opening a pipe returns at once. Only a regular
     // file (or a device that acts like one) can be read at an offset: reading
     // a pipe fails with ESPIPE and a folder with EISDIR, both error 75, so no
     // separate type test is needed.
-    fd_ = ::open(PathToNative(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) throw ErrnoToRunError(errno, path);
+    if (!fd_.Valid()) throw ErrnoToRunError(errno, path);
   }
-  ~PictureFile() override { ::close(fd_); }
-  PictureFile(const PictureFile&) = delete;
-  PictureFile& operator=(const PictureFile&) = delete;
 
   size_t ReadAt(int64_t offset, std::span<uint8_t> out) override {
     size_t done = 0;
     while (done < out.size()) {
-      const ssize_t got = ::pread(fd_, out.data() + done, out.size() - done,
+      const ssize_t got = ::pread(fd_.Get(), out.data() + done, out.size() - done,
                                   static_cast<off_t>(offset + static_cast<int64_t>(done)));
       if (got < 0) {
         if (errno == EINTR) continue;
@@ -47,7 +45,7 @@ class PictureFile final : public ByteSource {
 
  private:
   TextView path_;
-  int fd_;
+  UniqueFd fd_;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/run_error.h"
+#include "platform/unique_fd.h"
 
 namespace quill {
 
@@ -43,17 +44,14 @@ void FileTable::Open(int16_t number, TextView path, OpenMode mode) {
   if (number < 1 || number > kMaxNumber) Raise(err::kBadFileNameOrNumber);
   if (fds_[number] >= 0) Raise(err::kFileAlreadyOpen);
   const std::string native = PathToNative(path);
-  int fd;
+  UniqueFd fd;
   if (mode == OpenMode::kBinaryRead) {
     // Non-blocking, so that opening a pipe returns at once; the type test follows.
-    fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) throw ErrnoToRunError(errno, path);
+    fd = UniqueFd(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd.Valid()) throw ErrnoToRunError(errno, path);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      Raise(err::kPathFileAccess);
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) Raise(err::kPathFileAccess);
+    ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
   } else {
     // Emptied only after a look at what was opened. A page is only ever
     // written into a regular file that has no other name: a device or a pipe
@@ -61,21 +59,14 @@ void FileTable::Open(int16_t number, TextView path, OpenMode mode) {
     // that does not exist, or write onto a disk), and a file with a second
     // name (the text itself, or a file outside the folder) would change under
     // that name too, just as a link at the last component is never followed.
-    fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
-    if (fd < 0) throw ErrnoToRunError(errno, path);
+    fd = UniqueFd(::open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666));
+    if (!fd.Valid()) throw ErrnoToRunError(errno, path);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
-      ::close(fd);
-      Raise(err::kPathFileAccess);
-    }
-    if (::ftruncate(fd, 0) != 0) {
-      const int failure = errno;
-      ::close(fd);
-      throw ErrnoToRunError(failure, path);
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) Raise(err::kPathFileAccess);
+    if (::ftruncate(fd.Get(), 0) != 0) throw ErrnoToRunError(errno, path);
+    ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
   }
-  fds_[number] = fd;
+  fds_[number] = fd.Release();
 }
 
 int64_t FileTable::Length(int16_t number) const {
