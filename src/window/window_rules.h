@@ -14,12 +14,11 @@
 #include <QString>
 #include <QUrl>
 
+#include "platform/maker.h"
+
 namespace quill::window {
 
-// The maker's web site, shown by the link and opened by the logo. The help
-// page lies below it.
-inline constexpr char kMakerAddress[] = "http://www.example.com";
-inline constexpr char kHelpPath[] = "/thread-8103-1-1.html";
+// The maker's web site (shown by the link, opened by the logo) and its help page.
 QString MakerAddress();
 QString HelpAddress();
 
