@@ -58,6 +58,11 @@ const Place& PlaceOf(const char* name);
 // unless it is the root.
 QString FolderBoxText(const QString& programFolder);
 
+// The folder box at start for a folder named on the command line: a folder
+// that exists as its full path, so that "." shows where it is; anything else
+// as it was given, for the run to report.
+QString GivenFolderText(const QString& given);
+
 // What the folder picker leaves in the folder box: the chosen folder, or the
 // text the box had when nothing was chosen.
 QString BrowseResult(const QString& chosen, const QString& kept);
