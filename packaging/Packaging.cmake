@@ -4,7 +4,8 @@
 #   quillmere      the window, its desktop entry, icons, catalogue entry and
 #                  manuals; Qt and Qt's Chinese translations
 # Their library dependencies are found by dpkg-shlibdeps. Each carries the
-# copyright file and the Debian changelog in /usr/share/doc/<package>.
+# copyright file and the Debian changelog in /usr/share/doc/<package>, and
+# lintian's overrides for what applies only to packages of the Debian archive.
 
 set(quill_packages cli quillmere-cli)
 if(QUILL_BUILD_WINDOW)
@@ -23,6 +24,9 @@ while(quill_packages)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog ${CMAKE_CURRENT_BINARY_DIR}/${package}/changelog.Debian COPYONLY)
   quill_install_gzipped(${CMAKE_CURRENT_BINARY_DIR}/${package}/changelog.Debian
                         ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} ${component})
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/lintian-overrides.in ${CMAKE_CURRENT_BINARY_DIR}/${package}/lintian @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${package}/lintian RENAME ${package}
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT ${component})
 endwhile()
 
 set(CPACK_GENERATOR DEB)
@@ -44,7 +48,7 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(CPACK_COMPONENT_CLI_DESCRIPTION
-    "convert the text files and pictures of a folder into web pages
+    "console program that turns a folder's texts and pictures into web pages
 quillmere-cli turns every text file and picture (GIF, JPEG, PNG, BMP) of a
 folder, and of its subfolders, into an XHTML page written beside it, in
 GB2312 or UTF-8. Its messages are in Simplified Chinese. It asks before it
