@@ -12,21 +12,22 @@ if(QUILL_BUILD_WINDOW)
   list(APPEND quill_packages window quillmere)
 endif()
 
+# The copyright file, the changelog and lintian's overrides belong to the
+# packages only: a plain install (cmake --install) leaves them out.
 set(CPACK_COMPONENTS_ALL)
 while(quill_packages)
   list(POP_FRONT quill_packages component package)
   list(APPEND CPACK_COMPONENTS_ALL ${component})
   string(TOUPPER ${component} upper)
   set(CPACK_DEBIAN_${upper}_PACKAGE_NAME ${package})
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}
-          COMPONENT ${component})
+  set(doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package})
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${doc} COMPONENT ${component} EXCLUDE_FROM_ALL)
   # The changelog goes in under the name Debian gives a packaged program's.
   configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog ${CMAKE_CURRENT_BINARY_DIR}/${package}/changelog.Debian COPYONLY)
-  quill_install_gzipped(${CMAKE_CURRENT_BINARY_DIR}/${package}/changelog.Debian
-                        ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} ${component})
+  quill_install_gzipped(${CMAKE_CURRENT_BINARY_DIR}/${package}/changelog.Debian ${doc} ${component} EXCLUDE_FROM_ALL)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/lintian-overrides.in ${CMAKE_CURRENT_BINARY_DIR}/${package}/lintian @ONLY)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${package}/lintian RENAME ${package}
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT ${component})
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT ${component} EXCLUDE_FROM_ALL)
 endwhile()
 
 set(CPACK_GENERATOR DEB)
