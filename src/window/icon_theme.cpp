@@ -25,7 +25,9 @@ QImage AtSize(const QImage& source, int size) {
   const int factor = (size + source.width() - 1) / source.width();
   QImage image = source.scaled(source.width() * factor, source.height() * factor, Qt::IgnoreAspectRatio,
                                Qt::FastTransformation);
-  if (image.width() != size) image = image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (image.width() != size) {
+    image = image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
   return image;
 }
 
@@ -59,7 +61,8 @@ QByteArray AsSvg(const QImage& source) {
 
 bool Write(const QString& path, const QByteArray& bytes) {
   QFile file(path);
-  return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+  return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) &&
+         file.write(bytes) == bytes.size();
 }
 
 }  // namespace

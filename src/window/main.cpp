@@ -75,7 +75,6 @@ void TakeScreenshot(quill::window::FrmQuillmere& window, const QString& file, bo
 
 int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("Quillmere"));
-  QCoreApplication::setApplicationVersion(QStringLiteral(QUILL_VERSION));
   if (const std::optional<int> status = AnswerWithoutDisplay(argc, argv)) return *status;
 
   QApplication app(argc, argv);

@@ -11,7 +11,8 @@ QString QtTranslationsFolder() { return QLibraryInfo::path(QLibraryInfo::Transla
 
 bool InstallQtChinese(QTranslator& translator, const QString& folder) {
   QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-  return translator.load(QStringLiteral("qtbase_zh_CN"), folder) && QCoreApplication::installTranslator(&translator);
+  return translator.load(QStringLiteral("qtbase_zh_CN"), folder) &&
+         QCoreApplication::installTranslator(&translator);
 }
 
 }  // namespace quill::window
