@@ -12,9 +12,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   // The program's own help and version options: Qt's would offer --help-all
   // too, whose text only Qt's own printing (which ends the program) gives.
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本说明"));
-  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本"));
+  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                   QStringLiteral("显示版本"));
   parser.addOptions({help, version});
-  parser.addPositionalArgument(QStringLiteral("文件夹"), QStringLiteral("窗口打开时文件夹框中的文件夹（默认是程序所在的文件夹）"),
+  parser.addPositionalArgument(QStringLiteral("文件夹"),
+                               QStringLiteral("窗口打开时文件夹框中的文件夹（默认是程序所在的文件夹）"),
                                QStringLiteral("[文件夹]"));
 
   const auto usageError = [](const QString& error) {

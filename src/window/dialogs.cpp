@@ -26,8 +26,10 @@ std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* owner, const QString& prom
   return MakeBox(owner, QMessageBox::Warning, prompt, title, QMessageBox::Yes | QMessageBox::No);
 }
 
-std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& text, int32_t style, const QString& title) {
-  const QMessageBox::Icon icon = (style & kMbIconWarning) == kMbIconWarning ? QMessageBox::Warning : QMessageBox::NoIcon;
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& text, int32_t style,
+                                            const QString& title) {
+  const QMessageBox::Icon icon =
+      (style & kMbIconWarning) == kMbIconWarning ? QMessageBox::Warning : QMessageBox::NoIcon;
   return MakeBox(owner, icon, text, title, QMessageBox::Ok);
 }
 

@@ -32,7 +32,8 @@ class Dialogs {
 // The real boxes and picker, built but not yet shown, so that what the user
 // will see (the buttons' texts among it) can be checked.
 std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* owner, const QString& prompt, const QString& title);
-std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& text, int32_t style, const QString& title);
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& text, int32_t style,
+                                            const QString& title);
 std::unique_ptr<QFileDialog> MakeFolderPicker(QWidget* owner, const QString& title, const QString& start);
 
 // The real ones: Qt's message boxes and folder dialog, the desktop's browser.

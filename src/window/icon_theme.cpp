@@ -34,12 +34,13 @@ QImage AtSize(const QImage& source, int size) {
 // The same pixels as squares of a vector picture, one rectangle for each run
 // of a colour along a row.
 QByteArray AsSvg(const QImage& source) {
-  QString svg = QStringLiteral(
-                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\" "
-                    "shape-rendering=\"crispEdges\">\n")
-                    .arg(source.width())
-                    .arg(source.height());
+  QString svg =
+      QStringLiteral(
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\" "
+          "shape-rendering=\"crispEdges\">\n")
+          .arg(source.width())
+          .arg(source.height());
   for (int y = 0; y < source.height(); ++y) {
     for (int x = 0; x < source.width();) {
       const QRgb colour = source.pixel(x, y);

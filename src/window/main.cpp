@@ -29,7 +29,9 @@ std::optional<int> Answer(const quill::window::CommandLine& line) {
   using Action = quill::window::CommandLine::Action;
   switch (line.action) {
     case Action::kOpen: return std::nullopt;
-    case Action::kError: std::fputs(line.text.toLocal8Bit().constData(), stderr); return quill::window::kExitUsage;
+    case Action::kError:
+      std::fputs(line.text.toLocal8Bit().constData(), stderr);
+      return quill::window::kExitUsage;
     case Action::kHelp:
     case Action::kVersion: std::fputs(line.text.toLocal8Bit().constData(), stdout); return 0;
   }
@@ -52,7 +54,9 @@ std::optional<int> AnswerWithoutDisplay(int& argc, char** argv) {
 // of the window and the first question of a run over its folder, taken from
 // the screen as they stand there. Ends the program once the picture is saved.
 void TakeScreenshot(quill::window::FrmQuillmere& window, const QString& file, bool question) {
-  const auto save = [file](const QPixmap& picture) { QCoreApplication::exit(picture.save(file, "PNG") ? 0 : 1); };
+  const auto save = [file](const QPixmap& picture) {
+    QCoreApplication::exit(picture.save(file, "PNG") ? 0 : 1);
+  };
   if (!question) {
     QTimer::singleShot(500, &window, [&window, save] { save(window.grab()); });
     return;
@@ -89,6 +93,8 @@ int main(int argc, char** argv) {
   window.show();
 
   const QString shot = qEnvironmentVariable("QUILLMERE_SCREENSHOT");
-  if (!shot.isEmpty()) TakeScreenshot(window, shot, qEnvironmentVariableIsSet("QUILLMERE_SCREENSHOT_QUESTION"));
+  if (!shot.isEmpty()) {
+    TakeScreenshot(window, shot, qEnvironmentVariableIsSet("QUILLMERE_SCREENSHOT_QUESTION"));
+  }
   return QApplication::exec();
 }

@@ -225,7 +225,8 @@ TEST_F(CliTest, OnADumbTerminalWritesOneStatusPerLine) {
   const Result r = RunOnTerminal({Folder()}, {}, "dumb");
   EXPECT_EQ(r.code, 0) << r.err;
   // The terminal turns each line end into CR LF.
-  EXPECT_EQ(r.err, "请等待……\r\n总文件数 2 正在转换第 1 文件\r\n总文件数 2 正在转换第 2 文件\r\n已经干完！\r\n");
+  EXPECT_EQ(r.err,
+            "请等待……\r\n总文件数 2 正在转换第 1 文件\r\n总文件数 2 正在转换第 2 文件\r\n已经干完！\r\n");
 }
 
 // A text long enough that it is still being read and composed when Ctrl-C

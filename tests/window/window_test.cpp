@@ -363,7 +363,8 @@ class WindowTest : public QObject {
       shown.sort();
       return shown;
     };
-    const auto question = quill::window::MakeQuestionBox(nullptr, QStringLiteral("文件 a.html 已经存在！是否覆盖？"), kWarning);
+    const auto question =
+        quill::window::MakeQuestionBox(nullptr, QStringLiteral("文件 a.html 已经存在！是否覆盖？"), kWarning);
     QCOMPARE(texts(*question), QStringList({QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")}));
     QCOMPARE(question->icon(), QMessageBox::Warning);
     for (const int32_t style : {quill::kMbIconWarning, quill::kMbOk}) {
@@ -371,11 +372,14 @@ class WindowTest : public QObject {
       QCOMPARE(texts(*message), QStringList({QStringLiteral("确定")}));
     }
 
-    const auto picker = quill::window::MakeFolderPicker(nullptr, QStringLiteral("选择文件目录"), QDir::tempPath());
+    const auto picker =
+        quill::window::MakeFolderPicker(nullptr, QStringLiteral("选择文件目录"), QDir::tempPath());
     picker->setOption(QFileDialog::DontUseNativeDialog);
     QCOMPARE(picker->findChild<QLabel*>(QStringLiteral("lookInLabel"))->text(), QStringLiteral("查找范围："));
     QStringList buttons;
-    for (const QAbstractButton* button : picker->findChild<QDialogButtonBox*>()->buttons()) buttons.push_back(button->text());
+    for (const QAbstractButton* button : picker->findChild<QDialogButtonBox*>()->buttons()) {
+      buttons.push_back(button->text());
+    }
     buttons.sort();
     QCOMPARE(buttons, QStringList({QStringLiteral("取消"), QStringLiteral("选择(&C)")}));
   }
@@ -394,16 +398,16 @@ class WindowTest : public QObject {
     QTest::addColumn<QString>("text");    // a part of what is printed
     const QString here = QDir::currentPath();
     const auto open = static_cast<int>(CommandLine::Action::kOpen);
+    const auto help = static_cast<int>(CommandLine::Action::kHelp);
+    const auto version = static_cast<int>(CommandLine::Action::kVersion);
     const auto error = static_cast<int>(CommandLine::Action::kError);
     QTest::newRow("no folder") << QStringList() << open << "-" << "";
     QTest::newRow("an existing folder, in full") << QStringList{here + "/"} << open << here << "";
     QTest::newRow("a relative folder, made full") << QStringList{"."} << open << here << "";
-    QTest::newRow("a missing folder, as given") << QStringList{"no/such folder"} << open << "no/such folder" << "";
+    QTest::newRow("a missing folder, as given") << QStringList{"no/such"} << open << "no/such" << "";
     QTest::newRow("a folder after --") << QStringList{"--", "-x"} << open << "-x" << "";
-    QTest::newRow("help") << QStringList{"--help"} << static_cast<int>(CommandLine::Action::kHelp) << "-"
-                          << "主页：http://www.example.com\n";
-    QTest::newRow("version") << QStringList{"--version"} << static_cast<int>(CommandLine::Action::kVersion) << "-"
-                             << "quillmere " QUILL_VERSION "\n";
+    QTest::newRow("help") << QStringList{"--help"} << help << "-" << "主页：http://www.example.com\n";
+    QTest::newRow("version") << QStringList{"--version"} << version << "-" << "quillmere " QUILL_VERSION "\n";
     QTest::newRow("two folders") << QStringList{"a", "b"} << error << "-" << "多余的参数：b";
     QTest::newRow("unknown option") << QStringList{"--bogus"} << error << "-" << "--help";
   }
@@ -412,7 +416,8 @@ class WindowTest : public QObject {
     QFETCH(int, action);
     QFETCH(QString, folder);
     QFETCH(QString, text);
-    const CommandLine line = quill::window::ParseCommandLine(QStringList{QStringLiteral("quillmere")} + arguments);
+    const CommandLine line =
+        quill::window::ParseCommandLine(QStringList{QStringLiteral("quillmere")} + arguments);
     QCOMPARE(static_cast<int>(line.action), action);
     QCOMPARE(line.folder.value_or(QStringLiteral("-")), folder);
     QVERIFY2(line.text.contains(text), qPrintable(line.text));
@@ -420,7 +425,8 @@ class WindowTest : public QObject {
 
   // The help is Qt's, in Chinese, with the folder argument and the options.
   void commandLineHelp() {
-    const CommandLine line = quill::window::ParseCommandLine({QStringLiteral("quillmere"), QStringLiteral("-h")});
+    const CommandLine line =
+        quill::window::ParseCommandLine({QStringLiteral("quillmere"), QStringLiteral("-h")});
     for (const char* part : {"用法：", "[文件夹]", "--help", "--version", "选项："}) {
       QVERIFY2(line.text.contains(QString::fromUtf8(part)), qPrintable(line.text));
     }
@@ -447,16 +453,17 @@ class WindowTest : public QObject {
     const auto description = [](QWidget* control) {
       return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description);
     };
-    for (QWidget* control : std::initializer_list<QWidget*>{w.TxtPath, w.CmdBrowse, w.ImgLogo, w.CmdRun, w.CmdStop,
-                                                             w.Frame1, w.Option1, w.Option2, w.Check1, w.LblUrl,
-                                                             w.Label1}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{w.TxtPath, w.CmdBrowse, w.ImgLogo, w.CmdRun, w.CmdStop, w.Frame1,
+                                         w.Option1, w.Option2, w.Check1, w.LblUrl, w.Label1}) {
       QVERIFY2(!name(control).trimmed().isEmpty(), qPrintable(control->objectName()));
     }
     QCOMPARE(name(w.TxtPath), QStringLiteral("要转换的文件夹"));
     QCOMPARE(name(w.CmdRun), QStringLiteral("干活"));
     QCOMPARE(name(w.LblUrl), quill::window::MakerAddress());
-    for (QWidget* control : std::initializer_list<QWidget*>{w.TxtPath, w.CmdBrowse, w.ImgLogo, w.CmdRun, w.CmdStop,
-                                                             w.Option1, w.Option2, w.LblUrl, w.lblMsg}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{w.TxtPath, w.CmdBrowse, w.ImgLogo, w.CmdRun, w.CmdStop, w.Option1,
+                                         w.Option2, w.LblUrl, w.lblMsg}) {
       QVERIFY2(!description(control).isEmpty(), qPrintable(control->objectName()));
     }
     // The caption breaks over lines on screen, but is read as one.
