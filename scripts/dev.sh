@@ -2,7 +2,8 @@
 # Quillmere's one entry point for setting up, building, testing and running.
 #
 #   scripts/dev.sh apt      install every Debian package the project needs
-#   scripts/dev.sh test     apt, then build and run all tests (plain and sanitized)
+#   scripts/dev.sh test     apt, then build and run all tests (plain, sanitized, packages)
+#   scripts/dev.sh package  apt, then build the Debian packages into build/package
 #   scripts/dev.sh run      apt, then build the release and start the window
 #   scripts/dev.sh cli ARGS apt, then build the release and run quillmere-cli ARGS
 #   scripts/dev.sh bench    apt, then build the release and run the benchmarks
@@ -12,14 +13,17 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
 
-# Everything the build, the tests, the window and the fuzzers need, by Debian name.
+# Everything the build, the tests, the window, the fuzzers and the packages
+# need, by Debian name.
 packages=(
-  cmake ninja-build g++ git
+  cmake ninja-build g++ git pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   xvfb xauth x11-utils imagemagick fonts-arphic-uming
   hyperfine time
   clang libclang-rt-14-dev
+  scdoc bash-completion desktop-file-utils appstream
+  dpkg-dev file lintian
 )
 
 install_packages() {
@@ -42,13 +46,16 @@ run_tests() {
   log=$(mktemp)
   cmake --workflow --preset debug 2>&1 | tee "$log"
   cmake --workflow --preset asan 2>&1 | tee -a "$log"
+  # The hardened release, made into both Debian packages, which are then
+  # checked with lintian, unpacked and run.
+  cmake --workflow --preset package-test 2>&1 | tee -a "$log"
   local fuzzed=0
   if [ -x scripts/fuzz.sh ]; then
     scripts/fuzz.sh "${QUILL_FUZZ_SECONDS:-30}"
     fuzzed=$(find build/fuzz/fuzz -maxdepth 1 -name '*_fuzz' -type f | wc -l)
   fi
-  # One closing line for the whole command: every test case of both builds
-  # and every fuzz target. A failure stopped the script before this point.
+  # One closing line for the whole command: every test case of the three
+  # builds and every fuzz target. A failure stopped the script before this point.
   local cases
   cases=$(grep -o 'tests failed out of [0-9]*' "$log" | awk '{ n += $5 } END { print n + 0 }')
   rm -f "$log"
@@ -58,6 +65,11 @@ run_tests() {
 case "${1:-}" in
   apt) install_packages ;;
   test) install_packages; run_tests ;;
+  package)
+    install_packages
+    cmake --workflow --preset package
+    ls build/package/*.deb
+    ;;
   run)
     install_packages
     cmake --preset release >/dev/null
@@ -86,7 +98,7 @@ case "${1:-}" in
     exec scripts/fuzz.sh "${1:-600}"
     ;;
   *)
-    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
     exit 64
     ;;
 esac

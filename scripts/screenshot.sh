@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Refreshes docs/window.png, the picture of the window in the README: builds
-# the release, starts the window on a virtual display of 1024 x 768 at 96 dots
-# per inch, and lets the window save a picture of itself.
+# Refreshes the pictures of the README: builds the release, starts the window
+# on a virtual display of 1024 x 768 at 96 dots per inch, and lets it save a
+# picture of itself (docs/window.png), then starts it again over a folder
+# whose page already exists and lets it save a picture of the run's question
+# over the window (docs/question.png).
 #
-#   scripts/screenshot.sh [output.png]    (default docs/window.png)
+#   scripts/screenshot.sh [FOLDER]    (default docs)
 #
 # Needs xvfb-run (package xvfb) and the fonts of scripts/dev.sh apt.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
-out=$(realpath -m "${1:-docs/window.png}")
-mkdir -p "$(dirname "$out")"
+out=$(realpath -m "${1:-docs}")
+mkdir -p "$out"
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target quillmere
@@ -26,6 +28,15 @@ fi
 trap 'rm -rf "$stage"' EXIT
 cp build/release/src/window/quillmere "$stage/"
 
-QT_QPA_PLATFORM=xcb QUILLMERE_SCREENSHOT="$out" \
-  xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24 -dpi 96" "$stage/quillmere"
-echo "wrote $out"
+shoot() { # shoot FILE [VARIABLE=VALUE...]
+  local file=$1
+  shift
+  env QT_QPA_PLATFORM=xcb QUILLMERE_SCREENSHOT="$file" "$@" \
+    xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24 -dpi 96 -wr" "$stage/quillmere"
+  echo "wrote $file"
+}
+shoot "$out/window.png"
+# A text whose page is already there: the run asks before it replaces it.
+printf '第一行\r\n第二行\r\n' >"$stage/笔记.txt"
+printf 'an older page' >"$stage/笔记.html"
+shoot "$out/question.png" QUILLMERE_SCREENSHOT_QUESTION=1

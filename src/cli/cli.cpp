@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/maker.h"
 #include "platform/utf.h"
 
 
@@ -169,7 +170,14 @@ std::string UsageText() {
          "  请等待……\n"
          "  总文件数 2 正在转换第 1 文件\n"
          "  总文件数 2 正在转换第 2 文件\n"
-         "  已经干完！\n";
+         "  已经干完！\n"
+         "\n"
+         "主页：" +
+         std::string(kMakerAddress) + "\n";
+}
+
+bool StatusLineRewritable(bool terminal, const char* term) {
+  return terminal && term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
 }
 
 std::string VersionText() { return std::string("quillmere-cli ") + QUILL_VERSION + "\n"; }

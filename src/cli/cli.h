@@ -37,10 +37,16 @@ struct ParsedArguments {
 // `args` are the arguments after the program name.
 ParsedArguments ParseArguments(const std::vector<std::string>& args);
 
+// Ends with the maker's home page.
 std::string UsageText();
 std::string VersionText();
 // The short hint printed with a usage error.
 std::string UsageErrorText(std::string_view error);
+
+// Whether status lines are drawn over each other with terminal controls: only
+// on a terminal whose type `term` (from TERM) is known and not "dumb";
+// anywhere else each status goes out as a line of its own.
+bool StatusLineRewritable(bool terminal, const char* term);
 
 // 0 when every file was converted, 2 for a run-time error, 1 for every other
 // early end.

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <utility>
 
 #include "run/run.h"
@@ -50,7 +51,7 @@ void InstallInterruptHandler() {
 ConsoleHost::ConsoleHost(RunState& state, const Options& options)
     : state_(state),
       options_(options),
-      terminal_(::isatty(STDERR_FILENO) == 1),
+      terminal_(StatusLineRewritable(::isatty(STDERR_FILENO) == 1, std::getenv("TERM"))),
       inputTerminal_(::isatty(STDIN_FILENO) == 1) {}
 
 void ConsoleHost::Print(const std::string& bytes) {

@@ -51,7 +51,7 @@ class ConsoleHost : public RunHost {
 
   RunState& state_;
   const Options& options_;
-  const bool terminal_;       // standard error is a terminal
+  const bool terminal_;       // standard error is a terminal that takes controls
   const bool inputTerminal_;  // standard input is a terminal
   bool lineOpen_ = false;     // a rewritable status line is on the terminal
   bool stopSeen_ = false;

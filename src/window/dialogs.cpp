@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include <memory>
+
 
 namespace quill::window {
 
@@ -12,27 +14,44 @@ namespace {
 
 // Application-modal, as the run expects: while a box is open no other control
 // of the window can be used.
-int ExecBox(QWidget* owner, QMessageBox::Icon icon, const QString& text, const QString& title,
-            QMessageBox::StandardButtons buttons) {
-  QMessageBox box(icon, title, text, buttons, owner);
-  box.setWindowModality(Qt::ApplicationModal);
-  return box.exec();
+std::unique_ptr<QMessageBox> MakeBox(QWidget* owner, QMessageBox::Icon icon, const QString& text,
+                                     const QString& title, QMessageBox::StandardButtons buttons) {
+  auto box = std::make_unique<QMessageBox>(icon, title, text, buttons, owner);
+  box->setWindowModality(Qt::ApplicationModal);
+  return box;
 }
 
 }  // namespace
 
+std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* owner, const QString& prompt, const QString& title) {
+  return MakeBox(owner, QMessageBox::Warning, prompt, title, QMessageBox::Yes | QMessageBox::No);
+}
+
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& text, MessageKind kind,
+                                            const QString& title) {
+  const QMessageBox::Icon icon = kind == MessageKind::Warning ? QMessageBox::Warning : QMessageBox::NoIcon;
+  return MakeBox(owner, icon, text, title, QMessageBox::Ok);
+}
+
+std::unique_ptr<QFileDialog> MakeFolderPicker(QWidget* owner, const QString& title, const QString& start) {
+  auto picker = std::make_unique<QFileDialog>(owner, title, start);
+  picker->setFileMode(QFileDialog::Directory);
+  picker->setOption(QFileDialog::ShowDirsOnly);
+  return picker;
+}
+
 Answer SystemDialogs::AskYesNo(QWidget* owner, const QString& prompt, const QString& title) {
-  const int button = ExecBox(owner, QMessageBox::Warning, prompt, title, QMessageBox::Yes | QMessageBox::No);
-  return button == QMessageBox::Yes ? Answer::Yes : Answer::No;
+  return MakeQuestionBox(owner, prompt, title)->exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
 void SystemDialogs::ShowMessage(QWidget* owner, const QString& text, MessageKind kind, const QString& title) {
-  const QMessageBox::Icon icon = kind == MessageKind::Warning ? QMessageBox::Warning : QMessageBox::NoIcon;
-  ExecBox(owner, icon, text, title, QMessageBox::Ok);
+  MakeMessageBox(owner, text, kind, title)->exec();
 }
 
 QString SystemDialogs::PickFolder(QWidget* owner, const QString& title, const QString& start) {
-  return QFileDialog::getExistingDirectory(owner, title, start, QFileDialog::ShowDirsOnly);
+  const std::unique_ptr<QFileDialog> picker = MakeFolderPicker(owner, title, start);
+  if (picker->exec() != QDialog::Accepted) return {};
+  return picker->selectedFiles().value(0);
 }
 
 void SystemDialogs::OpenAddress(const QString& address) { QDesktopServices::openUrl(QUrl(address)); }

@@ -4,11 +4,14 @@
 // interface, so tests can answer in place of a person.
 
 #include <cstdint>
+#include <memory>
 
 #include <QString>
 
 #include "run/run_host.h"
 
+class QFileDialog;
+class QMessageBox;
 class QWidget;
 
 namespace quill::window {
@@ -27,6 +30,13 @@ class Dialogs {
   // Hands a web address to the desktop's browser; a failure is not reported.
   virtual void OpenAddress(const QString& address) = 0;
 };
+
+// The real boxes and picker, built but not yet shown, so that what the user
+// will see (the buttons' texts among it) can be checked.
+std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* owner, const QString& prompt, const QString& title);
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& text, MessageKind kind,
+                                            const QString& title);
+std::unique_ptr<QFileDialog> MakeFolderPicker(QWidget* owner, const QString& title, const QString& start);
 
 // The real ones: Qt's message boxes and folder dialog, the desktop's browser.
 class SystemDialogs : public Dialogs {

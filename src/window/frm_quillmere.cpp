@@ -162,7 +162,7 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
 
 }  // namespace
 
-FrmQuillmere::FrmQuillmere(Dialogs& dialogs, QWidget* parent)
+FrmQuillmere::FrmQuillmere(Dialogs& dialogs, const std::optional<QString>& folder, QWidget* parent)
     : QWidget(parent,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -175,7 +175,8 @@ FrmQuillmere::FrmQuillmere(Dialogs& dialogs, QWidget* parent)
   setFixedSize(TwipsToPixels(kClientArea.width), TwipsToPixels(kClientArea.height));
   setAcceptDrops(true);
   BuildControls();
-  Load();
+  DescribeControls();
+  Load(folder);
 }
 
 void FrmQuillmere::BuildControls() {
@@ -258,8 +259,31 @@ void FrmQuillmere::BuildControls() {
   connect(ImgLogo, &ClickLabel::clicked, this, [this] { OpenAddress(LblUrl->text()); });
 }
 
-void FrmQuillmere::Load() {
-  TxtPath->setText(FolderBoxText(QCoreApplication::applicationDirPath()));
+// What a screen reader says of each control. The captions would do for most,
+// but the folder box and the logo have none, the Run button's has a gap
+// between its characters and the subfolder box's breaks over lines.
+void FrmQuillmere::DescribeControls() {
+  const auto describe = [](QWidget* control, const QString& name, const QString& description) {
+    control->setAccessibleName(name);
+    control->setAccessibleDescription(description);
+  };
+  describe(TxtPath, QStringLiteral("要转换的文件夹"), QStringLiteral("其中的文本文件和图片将转换成网页"));
+  describe(CmdBrowse, QStringLiteral("打开目录"), QStringLiteral("选择要转换的文件夹"));
+  describe(ImgLogo, QStringLiteral("Quillmere 标志"), QStringLiteral("欢迎访问！点击打开制作者的网站"));
+  describe(CmdRun, QStringLiteral("干活"), QStringLiteral("开始转换文件夹中的文本文件和图片"));
+  describe(CmdStop, QStringLiteral("停下来"), QStringLiteral("停止正在进行的转换"));
+  describe(Frame1, Frame1->title(), QString());
+  describe(Option1, QStringLiteral("GB2312"), QStringLiteral("网页采用 GB2312 编码"));
+  describe(Option2, QStringLiteral("UTF-8"), QStringLiteral("网页采用 UTF-8 编码"));
+  describe(Check1, Check1->caption(), QString());
+  // The status line's name is its text, which changes with the run.
+  lblMsg->setAccessibleDescription(QStringLiteral("转换状态"));
+  describe(LblUrl, LblUrl->text(), QStringLiteral("在线帮助！点击打开帮助网页"));
+  describe(Label1, Label1->text(), QString());
+}
+
+void FrmQuillmere::Load(const std::optional<QString>& folder) {
+  TxtPath->setText(folder ? *folder : FolderBoxText(QCoreApplication::applicationDirPath()));
   ImgLogo->setCursor(LblUrl->cursor());
   state_.bStop = kTrue;
   Option1->setChecked(true);

@@ -2,6 +2,8 @@
 // The tool's one window. It owns the run state, starts a run from its Run
 // button and carries out the window operations the run asks for.
 
+#include <optional>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -84,8 +86,11 @@ class WindowHost : public RunHost {
 class FrmQuillmere : public QWidget {
   Q_OBJECT
  public:
-  // `dialogs` answers for the user and must outlive the window.
-  explicit FrmQuillmere(Dialogs& dialogs, QWidget* parent = nullptr);
+  // `dialogs` answers for the user and must outlive the window. `folder`, the
+  // one named on the command line, takes the place of the program's own
+  // folder in the folder box.
+  explicit FrmQuillmere(Dialogs& dialogs, const std::optional<QString>& folder = std::nullopt,
+                        QWidget* parent = nullptr);
 
   RunState& State() { return state_; }
   RunHost& Host() { return host_; }
@@ -126,7 +131,8 @@ class FrmQuillmere : public QWidget {
   friend class WindowHost;
 
   void BuildControls();
-  void Load();
+  void DescribeControls();
+  void Load(const std::optional<QString>& folder);
   void OnRun();
   void OnStop();
   void OnBrowse();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "run/run_host.h"
@@ -23,6 +24,11 @@ QString FolderBoxText(const QString& programFolder) {
   QString folder = programFolder;
   while (folder.size() > 1 && folder.endsWith(u'/')) folder.chop(1);
   return folder;
+}
+
+QString GivenFolderText(const QString& given) {
+  const QFileInfo info(given);
+  return !given.isEmpty() && info.isDir() ? FolderBoxText(QDir::cleanPath(info.absoluteFilePath())) : given;
 }
 
 QString BrowseResult(const QString& chosen, const QString& kept) { return chosen.isEmpty() ? kept : chosen; }

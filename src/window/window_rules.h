@@ -14,14 +14,12 @@
 #include <QString>
 #include <QUrl>
 
+#include "platform/maker.h"
 #include "run/run_host.h"
 
 namespace quill::window {
 
-// The maker's web site, shown by the link and opened by the logo. The help
-// page lies below it.
-inline constexpr char kMakerAddress[] = "http://www.example.com";
-inline constexpr char kHelpPath[] = "/thread-8103-1-1.html";
+// The maker's web site (shown by the link, opened by the logo) and its help page.
 QString MakerAddress();
 QString HelpAddress();
 
@@ -60,6 +58,11 @@ const Place& PlaceOf(const char* name);
 // The folder box at start: the program's own folder, without a closing "/"
 // unless it is the root.
 QString FolderBoxText(const QString& programFolder);
+
+// The folder box at start for a folder named on the command line: a folder
+// that exists as its full path, so that "." shows where it is; anything else
+// as it was given, for the run to report.
+QString GivenFolderText(const QString& given);
 
 // What the folder picker leaves in the folder box: the chosen folder, or the
 // text the box had when nothing was chosen.

@@ -83,8 +83,30 @@ TEST(UsageTest, HelpIsChineseWithTheOptionsAndAnExampleRun) {
                              "--version", "示例：", "已经干完！"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
+  EXPECT_TRUE(usage.ends_with("\n\n主页：http://www.example.com\n")) << usage;
   EXPECT_NE(UsageErrorText("缺少文件夹").find("--help"), std::string::npos);
 }
+
+struct TerminalCase {
+  const char* name;
+  bool terminal;
+  const char* term;
+  bool rewritable;
+};
+
+class StatusLine : public testing::TestWithParam<TerminalCase> {};
+
+TEST_P(StatusLine, IsRewrittenOnlyOnACapableTerminal) {
+  EXPECT_EQ(StatusLineRewritable(GetParam().terminal, GetParam().term), GetParam().rewritable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, StatusLine,
+                         testing::Values(TerminalCase{"Xterm", true, "xterm-256color", true},
+                                         TerminalCase{"Dumb", true, "dumb", false},
+                                         TerminalCase{"TypeUnknown", true, nullptr, false},
+                                         TerminalCase{"TypeEmpty", true, "", false},
+                                         TerminalCase{"NotATerminal", false, "xterm", false}),
+                         test::CaseName());
 
 struct ExitCase {
   const char* name;

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/case_name.h"
@@ -191,10 +192,11 @@ TEST(CliHelpTest, IsChineseOnStandardOutput) {
   EXPECT_EQ(r.err, "");
 }
 
-// Runs the program with a pseudo-terminal as its standard input, output and
-// error, typing the next of `answers` each time the question waits for one.
-// Returns what the terminal showed.
-Result RunOnTerminal(const std::vector<std::string>& args, std::vector<std::string> answers) {
+// Runs the program with a pseudo-terminal of type `term` as its standard
+// input, output and error, typing the next of `answers` each time the question
+// waits for one. Returns what the terminal showed.
+Result RunOnTerminal(const std::vector<std::string>& args, std::vector<std::string> answers,
+                     const std::string& term = "xterm") {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) throw std::runtime_error("pty");
   const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -204,7 +206,14 @@ Result RunOnTerminal(const std::vector<std::string>& args, std::vector<std::stri
   std::vector<std::string> storage;
   std::vector<char*> argv = test::SpawnArgv(storage, QUILL_CLI_PATH, args);
   pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, QUILL_CLI_PATH, &actions, nullptr, argv.data(), environ);
+  std::vector<std::string> envStorage{"TERM=" + term};
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!std::string_view(*e).starts_with("TERM=")) envStorage.emplace_back(*e);
+  }
+  std::vector<char*> env;
+  for (std::string& entry : envStorage) env.push_back(entry.data());
+  env.push_back(nullptr);
+  const int rc = ::posix_spawn(&pid, QUILL_CLI_PATH, &actions, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(slave);
   if (rc != 0) throw std::runtime_error("posix_spawn");
@@ -242,6 +251,18 @@ TEST_F(CliTest, OnATerminalAsksAndRewritesTheStatusLine) {
   EXPECT_NE(r.err.find("\r\033[K总文件数 2 正在转换第 2 文件  [##########----------]  50%"), std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("\r\033[K已经干完！\a"), std::string::npos) << r.err;
+}
+
+// A dumb terminal (an editor's shell buffer, say) gets one status per line,
+// as a file or a pipe would, and no control characters.
+TEST_F(CliTest, OnADumbTerminalWritesOneStatusPerLine) {
+  dir.Write("a.txt", "text");
+  dir.Write("sub/b.txt", "more");
+  const Result r = RunOnTerminal({Folder()}, {}, "dumb");
+  EXPECT_EQ(r.code, 0) << r.err;
+  // The terminal turns each line end into CR LF.
+  EXPECT_EQ(r.err,
+            "请等待……\r\n总文件数 2 正在转换第 1 文件\r\n总文件数 2 正在转换第 2 文件\r\n已经干完！\r\n");
 }
 
 // A text long enough that it is still being read and composed when Ctrl-C

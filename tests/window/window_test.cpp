@@ -3,28 +3,38 @@
 // Events the user would cause during a run are queued before the run's next
 // pump, so they reach it exactly as a click would.
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 #include <QUrl>
 
 #include "platform/int16.h"
 #include "scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "window/command_line.h"
+#include "window/dialogs.h"
 #include "window/frm_quillmere.h"
+#include "window/qt_chinese.h"
 #include "window/window_rules.h"
 
 using quill::Answer;
 using quill::test::ScriptedDialogs;
 using quill::test::TempDir;
+using quill::window::CommandLine;
 using quill::window::FrmQuillmere;
 
 namespace {
@@ -341,12 +351,138 @@ class WindowTest : public QObject {
     QVERIFY(!acceptedDuringRun);
     QCOMPARE(w.TxtPath->text(), Native(dir));
   }
+
+  // Qt's own texts are Chinese: the buttons of the overwrite question and of
+  // a message, and Qt's own folder picker (the one desktops without a picker
+  // of their own get).
+  void qtTextsInChinese() {
+    const auto texts = [](const QMessageBox& box) {
+      QStringList shown;
+      for (const QAbstractButton* button : box.buttons()) shown.push_back(button->text());
+      shown.sort();
+      return shown;
+    };
+    const auto question =
+        quill::window::MakeQuestionBox(nullptr, QStringLiteral("文件 a.html 已经存在！是否覆盖？"), kWarning);
+    QCOMPARE(texts(*question), QStringList({QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")}));
+    QCOMPARE(question->icon(), QMessageBox::Warning);
+    for (const quill::MessageKind kind : {quill::MessageKind::Warning, quill::MessageKind::Plain}) {
+      const auto message = quill::window::MakeMessageBox(nullptr, kStopped, kind, kWarning);
+      QCOMPARE(texts(*message), QStringList({QStringLiteral("确定")}));
+    }
+
+    const auto picker =
+        quill::window::MakeFolderPicker(nullptr, QStringLiteral("选择文件目录"), QDir::tempPath());
+    picker->setOption(QFileDialog::DontUseNativeDialog);
+    QCOMPARE(picker->findChild<QLabel*>(QStringLiteral("lookInLabel"))->text(), QStringLiteral("查找范围："));
+    QStringList buttons;
+    for (const QAbstractButton* button : picker->findChild<QDialogButtonBox*>()->buttons()) {
+      buttons.push_back(button->text());
+    }
+    buttons.sort();
+    QCOMPARE(buttons, QStringList({QStringLiteral("取消"), QStringLiteral("选择(&C)")}));
+  }
+
+  // Without the translation file the window still starts, in Qt's English.
+  void missingTranslation() {
+    TempDir empty;
+    QTranslator translator;
+    QVERIFY(!quill::window::InstallQtChinese(translator, Native(empty)));
+  }
+
+  void commandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("folder");  // "-" for none
+    QTest::addColumn<QString>("text");    // a part of what is printed
+    const QString here = QDir::currentPath();
+    const auto open = static_cast<int>(CommandLine::Action::kOpen);
+    const auto help = static_cast<int>(CommandLine::Action::kHelp);
+    const auto version = static_cast<int>(CommandLine::Action::kVersion);
+    const auto error = static_cast<int>(CommandLine::Action::kError);
+    QTest::newRow("no folder") << QStringList() << open << "-" << "";
+    QTest::newRow("an existing folder, in full") << QStringList{here + "/"} << open << here << "";
+    QTest::newRow("a relative folder, made full") << QStringList{"."} << open << here << "";
+    QTest::newRow("a missing folder, as given") << QStringList{"no/such"} << open << "no/such" << "";
+    QTest::newRow("a folder after --") << QStringList{"--", "-x"} << open << "-x" << "";
+    QTest::newRow("help") << QStringList{"--help"} << help << "-" << "主页：http://www.example.com\n";
+    QTest::newRow("version") << QStringList{"--version"} << version << "-" << "quillmere " QUILL_VERSION "\n";
+    QTest::newRow("two folders") << QStringList{"a", "b"} << error << "-" << "多余的参数：b";
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << error << "-" << "--help";
+  }
+  void commandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, action);
+    QFETCH(QString, folder);
+    QFETCH(QString, text);
+    const CommandLine line =
+        quill::window::ParseCommandLine(QStringList{QStringLiteral("quillmere")} + arguments);
+    QCOMPARE(static_cast<int>(line.action), action);
+    QCOMPARE(line.folder.value_or(QStringLiteral("-")), folder);
+    QVERIFY2(line.text.contains(text), qPrintable(line.text));
+  }
+
+  // The help is Qt's, in Chinese, with the folder argument and the options.
+  void commandLineHelp() {
+    const CommandLine line =
+        quill::window::ParseCommandLine({QStringLiteral("quillmere"), QStringLiteral("-h")});
+    for (const char* part : {"用法：", "[文件夹]", "--help", "--version", "选项："}) {
+      QVERIFY2(line.text.contains(QString::fromUtf8(part)), qPrintable(line.text));
+    }
+  }
+
+  // A folder from the command line is in the folder box when the window opens.
+  void folderFromCommandLine() {
+    TempDir dir;
+    ScriptedDialogs dialogs;
+    const CommandLine line = quill::window::ParseCommandLine({QStringLiteral("quillmere"), Native(dir)});
+    FrmQuillmere w(dialogs, line.folder);
+    QCOMPARE(w.TxtPath->text(), Native(dir));
+  }
+
+  // A screen reader finds a name for every control, and a description for
+  // those whose purpose the name does not tell.
+  void accessibleNames() {
+    ScriptedDialogs dialogs;
+    FrmQuillmere w(dialogs);
+    w.show();
+    const auto name = [](QWidget* control) {
+      return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+    };
+    const auto description = [](QWidget* control) {
+      return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description);
+    };
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{w.TxtPath, w.CmdBrowse, w.ImgLogo, w.CmdRun, w.CmdStop, w.Frame1,
+                                         w.Option1, w.Option2, w.Check1, w.LblUrl, w.Label1}) {
+      QVERIFY2(!name(control).trimmed().isEmpty(), qPrintable(control->objectName()));
+    }
+    QCOMPARE(name(w.TxtPath), QStringLiteral("要转换的文件夹"));
+    QCOMPARE(name(w.CmdRun), QStringLiteral("干活"));
+    QCOMPARE(name(w.LblUrl), quill::window::MakerAddress());
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{w.TxtPath, w.CmdBrowse, w.ImgLogo, w.CmdRun, w.CmdStop, w.Option1,
+                                         w.Option2, w.LblUrl, w.lblMsg}) {
+      QVERIFY2(!description(control).isEmpty(), qPrintable(control->objectName()));
+    }
+    // The caption breaks over lines on screen, but is read as one.
+    QVERIFY(w.Check1->text().contains(u'\n'));
+    QCOMPARE(name(w.Check1), QStringLiteral("转换包括子文件夹下的文件"));
+    // The status line is read as what it shows.
+    w.SetStatus(kDone);
+    QCOMPARE(name(w.lblMsg), kDone);
+  }
 };
 
 int RunWindowRulesTest(int argc, char** argv);
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  QTranslator chinese;
+  if (!quill::window::InstallQtChinese(chinese)) {
+    std::fprintf(stderr, "window_tests: Qt's zh_CN translation is missing (package qt6-translations-l10n)\n");
+    return 1;
+  }
   if (argc == 3 && std::strcmp(argv[1], kCloseYesChild) == 0) return CloseYesChild(QString::fromLocal8Bit(argv[2]));
   WindowTest test;
   const int failed = QTest::qExec(&test, argc, argv);
