@@ -158,12 +158,8 @@ void ReportError(RunState& state, RunHost& host, const RunError& error) {
                            ? u"找不到文件！" + Text(kCrLf) + host.FolderText()
                            : error.Description() + u" 错误 " + Decimal(error.Number());
   host.ShowMessage(message, kMbIconWarning, Text(kWarningTitle));
-  try {
-    FileTable::Instance().Close(state.iFileNo);
-  } catch (const RunError&) {
-    // The error being reported is the one the user needs; a failing close of
-    // the same file adds nothing.
-  }
+  // A page still open here is dropped: the former page stays.
+  FileTable::Instance().Discard(state.iFileNo);
   host.SetStatus(u"");
   host.Beep();
   host.ResetControls();
