@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/run_error.h"
 
 namespace quill {
@@ -27,9 +30,9 @@ constexpr int32_t kAttrFailed = -1;
 
 // The word of an entry whose own type (not following a link) is `ownMode`.
 // `followed` is the type behind a link, asked only for links: a link to a
-// regular file stands for that file. A link to a folder is never walked
-// through, which is what keeps a link cycle from running a walk around in
-// circles.
+// regular file stands for that file (when it stays inside the chosen folder,
+// which the listing checks). A link to a folder is never walked through,
+// which is what keeps a link cycle from running a walk around in circles.
 template <class Follow>
 int32_t WordOf(mode_t ownMode, Follow followed) {
   if (S_ISDIR(ownMode)) return kAttrDirectory;
@@ -53,6 +56,21 @@ bool IsAscii(std::string_view bytes) {
 
 bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
+// `native` with every link resolved, or none when that fails.
+std::optional<std::string> Resolved(const std::string& native) {
+  char* resolved = ::realpath(native.empty() ? "." : native.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string out(resolved);
+  std::free(resolved);
+  return out;
+}
+
+// Both resolved: `path` is `root` or below it.
+bool Within(const std::string& root, const std::string& path) {
+  if (root == "/") return true;
+  return path.starts_with(root) && (path.size() == root.size() || path[root.size()] == '/');
+}
+
 // True when `pattern` asks for every entry: no pattern at all, "*" or "*.*"
 // (which matches names without a dot too).
 bool MatchesAll(std::string_view pattern) { return pattern.empty() || pattern == "*" || pattern == "*.*"; }
@@ -73,6 +91,10 @@ struct Listing {
   size_t next = 0;
   bool open = false;
   Text folder;  // the folder part of the path the listing was started with, as given
+  std::string nativeFolder;  // the same as the system's bytes, empty for the current folder
+  std::string root;          // links to files must lead inside this folder
+  std::optional<std::string> resolvedRoot;  // `root` resolved, once a link asks for it
+  std::vector<Text> passedOver;             // links leading out, until taken
 
   // The entry returned last, as the system's bytes, and its attribute word,
   // so that a query for exactly "folder + name" right after (what a walk asks
@@ -91,7 +113,9 @@ struct Listing {
     haveLast = false;
   }
 
-  static int32_t WordOfEntry(DIR* dir, const dirent& entry) {
+  // The entry's word; `link` tells whether the entry itself is a link.
+  static int32_t WordOfEntry(DIR* dir, const dirent& entry, bool& link) {
+    link = entry.d_type == DT_LNK;
     switch (entry.d_type) {
       case DT_DIR: return kAttrDirectory;
       case DT_REG: return 0;
@@ -99,6 +123,7 @@ struct Listing {
         // File systems that do not report the type in the listing.
         struct stat own {};
         if (::fstatat(::dirfd(dir), entry.d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) return kAttrFailed;
+        link = S_ISLNK(own.st_mode);
         return WordOf(own.st_mode, [&](struct stat& target) {
           return ::fstatat(::dirfd(dir), entry.d_name, &target, 0) == 0;
         });
@@ -109,6 +134,15 @@ struct Listing {
         });
       default: return kAttrSystem;
     }
+  }
+
+  // Whether the link `name` of the folder being read leads to a file inside
+  // the root.
+  bool StaysInside(std::string_view name) {
+    if (!resolvedRoot) resolvedRoot = Resolved(root);
+    if (!resolvedRoot) return false;
+    const std::optional<std::string> target = Resolved(nativeFolder + std::string(name));
+    return target && Within(*resolvedRoot, *target);
   }
 
   // Reads every wanted entry of `dir` (which it closes) and sorts them.
@@ -124,10 +158,20 @@ struct Listing {
         break;
       }
       const std::string_view name(entry->d_name);
-      if (IsHiddenName(name)) continue;  // ".", ".." and this system's hidden entries
+      if (IsHiddenName(name)) {
+        // ".", ".." and this system's hidden entries, among them what a
+        // killed run left behind while it replaced a page.
+        RemoveIfLeftover(::dirfd(dir), entry->d_name);
+        continue;
+      }
       if (!pattern.empty() && ::fnmatch(pattern.c_str(), entry->d_name, 0) != 0) continue;
-      const int32_t word = WordOfEntry(dir, *entry);
+      bool link = false;
+      const int32_t word = WordOfEntry(dir, *entry, link);
       if (word == kAttrFailed || (word & kAttrNotListed) != 0) continue;
+      if (link && word == 0 && !StaysInside(name)) {
+        passedOver.push_back(folder + NativeToPath(name));
+        continue;
+      }
       if (!withFolders && (word & kAttrDirectory) != 0) continue;
       const size_t at = names.size();
       entries.push_back({at, name.size(), word});
@@ -195,7 +239,7 @@ Listing& TheListing() {
 
 }  // namespace
 
-Text Dir(TextView pathWithPattern, int32_t mask) {
+Text Dir(TextView pathWithPattern, int32_t mask, TextView root) {
   Listing& listing = TheListing();
   listing.Close();
 
@@ -213,11 +257,27 @@ Text Dir(TextView pathWithPattern, int32_t mask) {
   if (dir == nullptr) throw ErrnoToRunError(errno, bare);
 
   listing.folder = Text(folder);
+  listing.nativeFolder = folder.empty() ? std::string() : native;
+  // Resolved afresh for each listing, and only when a link asks for it.
+  listing.root = root.empty() ? native : PathToNative(root);
+  listing.resolvedRoot.reset();
   listing.ReadAll(dir, MatchesAll(pattern) ? std::string() : pattern, (mask & kAttrDirectory) != 0, bare);
   return listing.Next();
 }
 
 Text Dir() { return TheListing().Next(); }
+
+bool LinkStaysInside(TextView root, TextView path) {
+  const std::optional<std::string> resolvedRoot = Resolved(PathToNative(root));
+  const std::optional<std::string> target = Resolved(PathToNative(path));
+  return resolvedRoot && target && Within(*resolvedRoot, *target);
+}
+
+std::vector<Text> TakePassedOverLinks() {
+  std::vector<Text> links;
+  links.swap(TheListing().passedOver);
+  return links;
+}
 
 int32_t GetFileAttributes(TextView path) {
   int32_t word = kAttrFailed;

@@ -55,7 +55,8 @@ void FindFiles(RunState& state, RunHost& host, TextView startFolder, TextView pa
     // A copy: the queue may be reallocated while this folder is listed.
     const Text folder = queue[static_cast<size_t>(head)];
     Text path = folder;  // the folder, then each entry's name after it
-    Text name = Dir(folder + Text(pattern), kAttrWithFolders);
+    // Links to files are collected only when they lead inside the start folder.
+    Text name = Dir(folder + Text(pattern), kAttrWithFolders, startFolder);
     while (!name.empty()) {
       host.PumpEvents();
       if (state.bStop != kFalse) return;

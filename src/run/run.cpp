@@ -166,9 +166,16 @@ void ReportError(RunState& state, RunHost& host, const RunError& error) {
   state.bStop = kTrue;
 }
 
-}  // namespace
+// The links to convertible files that the listings of this run passed over
+// because they lead out of the chosen folder.
+std::vector<Text> ConvertibleLinksPassedOver() {
+  std::vector<Text> links = TakePassedOverLinks();
+  std::erase_if(links, [](const Text& link) { return !IsConvertibleKind(LowerAscii(TriperSuffix(link))); });
+  return links;
+}
 
-void RunConversion(RunState& state, RunHost& host) {
+// The run from its first step to any of its ends.
+void CollectAndConvert(RunState& state, RunHost& host) {
   try {
     ImageProperty probe;
     state.bStop = kFalse;
@@ -195,6 +202,14 @@ void RunConversion(RunState& state, RunHost& host) {
   } catch (const std::length_error&) {
     ReportError(state, host, MakeRunError(err::kOutOfMemory));
   }
+}
+
+}  // namespace
+
+void RunConversion(RunState& state, RunHost& host) {
+  TakePassedOverLinks();  // what earlier listings noted is not this run's
+  CollectAndConvert(state, host);
+  host.LinksPassedOver(ConvertibleLinksPassedOver());
 }
 
 }  // namespace quill
