@@ -21,7 +21,8 @@ namespace {
 
 // Attribute bits besides the folder bit. The listing shows exactly the entries
 // whose word carries none of them, so the listing and the attribute query can
-// never disagree about an entry.
+// never disagree about an entry (but for links that lead out of the root,
+// which only the listing passes over: the query knows no root).
 constexpr int32_t kAttrHidden = 2;        // a name beginning with "."
 constexpr int32_t kAttrSystem = 4;        // neither a regular file nor a folder: pipe, socket, device
 constexpr int32_t kAttrLink = 1024;       // a link to anything but a regular file, dangling ones included

@@ -236,8 +236,9 @@ void FileTable::Write(int16_t number, std::string_view bytes) {
 
 void FileTable::Finish(int fd, Replacement& r, bool commit) {
   int failure = 0;
-  // The folder is not flushed after the rename either: a crash may then bring
-  // back the former page, which is whole too.
+  // Flushed first only if kSyncBeforeRename says so. The folder is never
+  // flushed after the rename: a crash may bring back the former page, which
+  // is whole too.
   if (commit && kSyncBeforeRename && ::fsync(fd) != 0) failure = errno;
   // Some file systems report a failed write only at the close.
   if (::close(fd) != 0 && errno != EINTR && failure == 0) failure = errno;
