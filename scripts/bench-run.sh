@@ -7,8 +7,12 @@
 # scale, half GBK and half UTF-8) and 1,000 pictures (GIF, PNG, JPEG, BMP) in
 # 50 folders, then times a run in each encoding against `cp -r` of the tree,
 # and one 100 MB text alone against copying that file. Prints each ratio and
-# the peak memory of every run. Needs hyperfine and GNU time (/usr/bin/time).
+# the peak memory of every run. The tree is also converted in UTF-8 over the
+# pages of an earlier run (--yes), which is where replacing a page costs most.
+# Needs hyperfine and GNU time (/usr/bin/time).
 # QUILL_CLI names the program to time; by default the release build is made.
+# QUILL_CLI_BEFORE names another build (of an earlier commit, say) to time on
+# the same tree in the same session; its ratio to QUILL_CLI is printed too.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -68,10 +72,21 @@ fill "$gbk_line" $((100 * 1024 * 1024)) "$work/big/big.txt"
 echo "tree: $(du -sh "$tree" | cut -f1), big text: $(du -sh "$work/big/big.txt" | cut -f1)" >&2
 
 clean_pages="find '$tree' '$work/big' -name '*.html' -delete"
-hyperfine --runs "$runs" --warmup 1 --export-csv "$work/tree.csv" \
-  -n 'cp -r' --prepare "rm -rf '$work/copy'" "cp -r '$tree' '$work/copy'" \
-  -n 'quillmere-cli gb2312' --prepare "$clean_pages" "'$QUILL_CLI' -e gb2312 '$tree' 2>/dev/null" \
-  -n 'quillmere-cli utf-8' --prepare "$clean_pages" "'$QUILL_CLI' -e utf-8 '$tree' 2>/dev/null"
+programs=("$QUILL_CLI")
+labels=("quillmere-cli")
+if [ -n "${QUILL_CLI_BEFORE:-}" ]; then
+  programs=("$QUILL_CLI_BEFORE" "$QUILL_CLI")
+  labels=("before" "quillmere-cli")
+fi
+tree_runs=(-n 'cp -r' --prepare "rm -rf '$work/copy'" "cp -r '$tree' '$work/copy'")
+for k in "${!programs[@]}"; do
+  p=${programs[$k]} l=${labels[$k]}
+  tree_runs+=(-n "$l gb2312" --prepare "$clean_pages" "'$p' -e gb2312 '$tree' 2>/dev/null"
+              -n "$l utf-8" --prepare "$clean_pages" "'$p' -e utf-8 '$tree' 2>/dev/null"
+              -n "$l utf-8 replacing" --prepare "[ -e '$tree/folder0/text0.html' ] || '$p' -e utf-8 '$tree' 2>/dev/null"
+              "'$p' -e utf-8 --yes '$tree' 2>/dev/null")
+done
+hyperfine --runs "$runs" --warmup 1 --export-csv "$work/tree.csv" "${tree_runs[@]}"
 hyperfine --runs "$runs" --warmup 1 --export-csv "$work/big.csv" \
   -n 'cp 100 MB' --prepare "rm -f '$work/copy.txt'" "cp '$work/big/big.txt' '$work/copy.txt'" \
   -n 'quillmere-cli 100 MB gb2312' --prepare "$clean_pages" "'$QUILL_CLI' -e gb2312 '$work/big' 2>/dev/null" \
@@ -85,6 +100,15 @@ for csv in "$work/tree.csv" "$work/big.csv"; do
   awk -F, 'NR == 2 { wall = $2; cpu = $5 + $6 }
            NR > 2 { printf "  %s: %.2fx wall, %.2fx processor\n", $1, $2 / wall, ($5 + $6) / cpu }' "$csv"
 done
+
+if [ -n "${QUILL_CLI_BEFORE:-}" ]; then
+  echo
+  echo "quillmere-cli against before, wall clock and processor time:"
+  # The before rows come right after the copy, the same runs of quillmere-cli follow.
+  awk -F, 'NR > 1 && $1 ~ /^"?before / { name = $1; sub(/^"?before /, "", name); wall[name] = $2; cpu[name] = $5 + $6 }
+           NR > 1 && $1 ~ /^"?quillmere-cli / { name = $1; sub(/^"?quillmere-cli /, "", name);
+             printf "  %s: %.3fx wall, %.3fx processor\n", name, $2 / wall[name], ($5 + $6) / cpu[name] }' "$work/tree.csv"
+fi
 
 echo
 echo "peak memory (maximum resident set size):"

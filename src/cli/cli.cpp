@@ -232,6 +232,10 @@ std::string LostCharactersText(TextView pagePath, size_t count) {
          " 个字符不在 GB2312 中，已写成“?”；用 -e utf-8 可保留它们。\n";
 }
 
+std::string LinksPassedOverText(size_t count) {
+  return "【注意】有 " + std::to_string(count) + " 个链接指向所选文件夹以外的文件，已跳过，没有转换。\n";
+}
+
 std::optional<Answer> ParseAnswer(std::string_view line) {
   while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
   while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);

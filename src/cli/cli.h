@@ -62,6 +62,10 @@ std::string FormatMessage(TextView title, TextView text, TextView file);
 // The line that tells the user a GB2312 page lost `count` characters to "?".
 std::string LostCharactersText(TextView pagePath, size_t count);
 
+// The line, after the run, that tells the user `count` links leading out of
+// the folder were passed over.
+std::string LinksPassedOverText(size_t count);
+
 // An answer typed to the overwrite question, or none when the line is neither.
 std::optional<Answer> ParseAnswer(std::string_view line);
 

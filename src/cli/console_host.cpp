@@ -157,6 +157,7 @@ Text ConsoleHost::FolderText() { return NativeToPath(options_.folder); }
 
 void ConsoleHost::Finish() {
   if (lineOpen_) Print("");
+  if (!linksPassedOver_.empty()) Print(LinksPassedOverText(linksPassedOver_.size()));
 }
 
 }  // namespace quill::cli

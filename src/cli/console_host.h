@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/cli.h"
 #include "run/run_host.h"
@@ -38,9 +39,13 @@ class ConsoleHost : public RunHost {
   bool Utf8Chosen() override { return options_.utf8; }
   void FileStarted(const Text& path, int32_t number, int32_t count) override;
   void CharactersLost(const Text& pagePath, size_t count) override;
+  void LinksPassedOver(const std::vector<Text>& links) override { linksPassedOver_ = links; }
 
-  // Ends an open status line; call once the run has returned.
+  // Ends an open status line and says how many links the run passed over;
+  // call once the run has returned.
   void Finish();
+  // The links out of the folder that the run passed over, full paths.
+  const std::vector<Text>& PassedOverLinks() const { return linksPassedOver_; }
 
  private:
   // Writes to standard error, after ending a status line still open.
@@ -58,6 +63,7 @@ class ConsoleHost : public RunHost {
   Text currentFile_;
   int32_t fileNumber_ = 0, fileCount_ = 0;
   bool progressPending_ = false;  // the next status is the per-file text
+  std::vector<Text> linksPassedOver_;
 };
 
 }  // namespace quill::cli

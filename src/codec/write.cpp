@@ -10,11 +10,14 @@
 namespace quill {
 namespace {
 
-// After a failure every open file is closed; the failure itself is what is
+// After a failure the page file is dropped, so the former page stays as it
+// was, and every other open file is closed; the failure itself is what is
 // raised, not a second one met while closing.
-void CloseAllQuietly() {
+void DiscardPageAndCloseAll(int16_t pageNo) {
+  FileTable& files = FileTable::Instance();
+  files.Discard(pageNo);
   try {
-    FileTable::Instance().CloseAll();
+    files.CloseAll();
   } catch (const RunError&) {
   }
 }
@@ -34,12 +37,10 @@ size_t WriteAnsiPage(TextView path, int16_t fileNo, TextView page) {
   try {
     files.Write(fileNo, bytes);
   } catch (...) {
-    try {
-      files.Close(fileNo);
-    } catch (const RunError&) {
-    }
+    files.Discard(fileNo);
     throw;
   }
+  // The page takes its path's place here, whole, or the former page stays.
   files.Close(fileNo);
   return lost;
 }
@@ -70,14 +71,15 @@ void WriteFile(int16_t fid, TextView s) {
     const EncodedBytes bytes = EncodeUtf8Page(s);
     files.Write(fid, bytes.View());
   } catch (const std::bad_alloc&) {
-    CloseAllQuietly();
+    DiscardPageAndCloseAll(fid);
     Raise(err::kOutOfMemory);
   } catch (...) {
-    CloseAllQuietly();
+    DiscardPageAndCloseAll(fid);
     throw;
   }
-  // The page file is the only one open now; a failure to close it (some file
-  // systems report a failed write only here) is raised like any other.
+  // The page file is the only one open now. Closing it puts the page in its
+  // path's place; a failure there (some file systems report a failed write
+  // only at the close) is raised like any other.
   files.CloseAll();
 }
 

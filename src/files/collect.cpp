@@ -67,7 +67,8 @@ std::optional<std::vector<Text>> FindFiles(TextView startFolder, TextView patter
     // A copy: the queue may be reallocated while this folder is listed.
     const Text folder = queue[static_cast<size_t>(head)];
     Text path = folder;  // the folder, then each entry's name after it
-    for (Text name = Dir(folder + Text(pattern), kAttrWithFolders); !name.empty(); name = Dir()) {
+    // Links to files are collected only when they lead inside the start folder.
+    for (Text name = Dir(folder + Text(pattern), kAttrWithFolders, startFolder); !name.empty(); name = Dir()) {
       if (!step()) return std::nullopt;
       path.resize(folder.size());
       path.append(name);

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/run_error.h"
 #include "platform/utf.h"
 
@@ -20,7 +23,8 @@ namespace {
 
 // Attribute bits besides the folder bit. The listing shows exactly the entries
 // whose word carries none of them, so the listing and the attribute query can
-// never disagree about an entry.
+// never disagree about an entry (but for links that lead out of the root,
+// which only the listing passes over: the query knows no root).
 constexpr int32_t kAttrHidden = 2;        // a name beginning with "."
 constexpr int32_t kAttrSystem = 4;        // neither a regular file nor a folder: pipe, socket, device
 constexpr int32_t kAttrLink = 1024;       // a link to anything but a regular file, dangling ones included
@@ -29,9 +33,9 @@ constexpr int32_t kAttrFailed = -1;
 
 // The word of an entry whose own type (not following a link) is `ownMode`.
 // `followed` is the type behind a link, asked only for links: a link to a
-// regular file stands for that file. A link to a folder is never walked
-// through, which is what keeps a link cycle from running a walk around in
-// circles.
+// regular file stands for that file (when it stays inside the chosen folder,
+// which the listing checks). A link to a folder is never walked through,
+// which is what keeps a link cycle from running a walk around in circles.
 template <class Follow>
 int32_t WordOf(mode_t ownMode, Follow followed) {
   if (S_ISDIR(ownMode)) return kAttrDirectory;
@@ -55,6 +59,21 @@ bool IsAscii(std::string_view bytes) {
 
 bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
+// `native` with every link resolved, or none when that fails.
+std::optional<std::string> Resolved(const std::string& native) {
+  char* resolved = ::realpath(native.empty() ? "." : native.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string out(resolved);
+  std::free(resolved);
+  return out;
+}
+
+// Both resolved: `path` is `root` or below it.
+bool Within(const std::string& root, const std::string& path) {
+  if (root == "/") return true;
+  return path.starts_with(root) && (path.size() == root.size() || path[root.size()] == '/');
+}
+
 // True when `pattern` asks for every entry: no pattern at all, "*" or "*.*"
 // (which matches names without a dot too).
 bool MatchesAll(std::string_view pattern) { return pattern.empty() || pattern == "*" || pattern == "*.*"; }
@@ -75,6 +94,10 @@ struct Listing {
   size_t next = 0;
   bool open = false;
   Text folder;  // the folder part of the path the listing was started with, as given
+  std::string nativeFolder;  // the same as the system's bytes, empty for the current folder
+  std::string root;          // links to files must lead inside this folder
+  std::optional<std::string> resolvedRoot;  // `root` resolved, once a link asks for it
+  std::vector<Text> passedOver;             // links leading out, until taken
 
   // The entry returned last, as the system's bytes, and its attribute word,
   // so that a query for exactly "folder + name" right after (what a walk asks
@@ -93,7 +116,9 @@ struct Listing {
     haveLast = false;
   }
 
-  static int32_t WordOfEntry(DIR* dir, const dirent& entry) {
+  // The entry's word; `link` tells whether the entry itself is a link.
+  static int32_t WordOfEntry(DIR* dir, const dirent& entry, bool& link) {
+    link = entry.d_type == DT_LNK;
     switch (entry.d_type) {
       case DT_DIR: return kAttrDirectory;
       case DT_REG: return 0;
@@ -101,6 +126,7 @@ struct Listing {
         // File systems that do not report the type in the listing.
         struct stat own {};
         if (::fstatat(::dirfd(dir), entry.d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) return kAttrFailed;
+        link = S_ISLNK(own.st_mode);
         return WordOf(own.st_mode, [&](struct stat& target) {
           return ::fstatat(::dirfd(dir), entry.d_name, &target, 0) == 0;
         });
@@ -111,6 +137,15 @@ struct Listing {
         });
       default: return kAttrSystem;
     }
+  }
+
+  // Whether the link `name` of the folder being read leads to a file inside
+  // the root.
+  bool StaysInside(std::string_view name) {
+    if (!resolvedRoot) resolvedRoot = Resolved(root);
+    if (!resolvedRoot) return false;
+    const std::optional<std::string> target = Resolved(nativeFolder + std::string(name));
+    return target && Within(*resolvedRoot, *target);
   }
 
   // Reads every wanted entry of `dir` and sorts them.
@@ -125,10 +160,20 @@ struct Listing {
         break;
       }
       const std::string_view name(entry->d_name);
-      if (IsHiddenName(name)) continue;  // ".", ".." and this system's hidden entries
+      if (IsHiddenName(name)) {
+        // ".", ".." and this system's hidden entries, among them what a
+        // killed run left behind while it replaced a page.
+        RemoveIfLeftover(::dirfd(dir), entry->d_name);
+        continue;
+      }
       if (!pattern.empty() && ::fnmatch(pattern.c_str(), entry->d_name, 0) != 0) continue;
-      const int32_t word = WordOfEntry(dir, *entry);
+      bool link = false;
+      const int32_t word = WordOfEntry(dir, *entry, link);
       if (word == kAttrFailed || (word & kAttrNotListed) != 0) continue;
+      if (link && word == 0 && !StaysInside(name)) {
+        passedOver.push_back(folder + NativeToPath(name));
+        continue;
+      }
       if (!withFolders && (word & kAttrDirectory) != 0) continue;
       const size_t at = names.size();
       entries.push_back({at, name.size(), word});
@@ -193,7 +238,7 @@ Listing& TheListing() {
 
 }  // namespace
 
-Text Dir(TextView pathWithPattern, int32_t mask) {
+Text Dir(TextView pathWithPattern, int32_t mask, TextView root) {
   Listing& listing = TheListing();
   listing.Close();
 
@@ -212,11 +257,27 @@ Text Dir(TextView pathWithPattern, int32_t mask) {
   if (!dir) throw ErrnoToRunError(errno, bare);
 
   listing.folder = Text(folder);
+  listing.nativeFolder = folder.empty() ? std::string() : native;
+  // Resolved afresh for each listing, and only when a link asks for it.
+  listing.root = root.empty() ? native : PathToNative(root);
+  listing.resolvedRoot.reset();
   listing.ReadAll(dir.get(), MatchesAll(pattern) ? std::string() : pattern, (mask & kAttrDirectory) != 0, bare);
   return listing.Next();
 }
 
 Text Dir() { return TheListing().Next(); }
+
+bool LinkStaysInside(TextView root, TextView path) {
+  const std::optional<std::string> resolvedRoot = Resolved(PathToNative(root));
+  const std::optional<std::string> target = Resolved(PathToNative(path));
+  return resolvedRoot && target && Within(*resolvedRoot, *target);
+}
+
+std::vector<Text> TakePassedOverLinks() {
+  std::vector<Text> links;
+  links.swap(TheListing().passedOver);
+  return links;
+}
 
 int32_t GetFileAttributes(TextView path) {
   int32_t word = kAttrFailed;

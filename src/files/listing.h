@@ -3,6 +3,7 @@
 // open at a time, for the whole process.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -16,11 +17,28 @@ inline constexpr int32_t kAttrDirectory = 16;     // the folder bit of an attrib
 // such as "*.*", or ending in the separator for every entry), ending any
 // listing still open, and returns the first bare name or empty text. Raises
 // RunError when the folder cannot be listed.
-Text Dir(TextView pathWithPattern, int32_t mask);
+//
+// A symbolic link to a file is listed as that file only when the file, with
+// every link on the way resolved, lies inside `root` (the folder the user
+// chose; by default the folder listed). Any other link to a file is passed
+// over like a hidden entry, and noted (see TakePassedOverLinks): a folder
+// from someone else's archive must not turn a link to a private file outside
+// it into a page inside it.
+Text Dir(TextView pathWithPattern, int32_t mask, TextView root = {});
 // The next bare name of the open listing, or empty text at its end.
 Text Dir();
 
 // 16 for a folder, another value for anything else, -1 when the query fails.
 int32_t GetFileAttributes(TextView path);
+
+// True when `path`, with every link on the way resolved, names something
+// inside the folder `root` (resolved the same way) or `root` itself; false
+// when it lies outside or cannot be resolved.
+bool LinkStaysInside(TextView root, TextView path);
+
+// The links to files outside their root that listings passed over since the
+// last call, each as the listed folder followed by its name, in listing
+// order; the record starts empty again.
+std::vector<Text> TakePassedOverLinks();
 
 }  // namespace quill

@@ -3,6 +3,12 @@
 // readers expect: the run takes the lowest free number just before each open.
 // Every failure is a RunError; a failed write, flush or close is never passed
 // over, so a full disk cannot look like success.
+//
+// A file opened for writing is never written in place: its content goes to a
+// new hidden file in the same folder, which takes the path's place by a rename
+// when it is closed without error. So the path holds the whole former file or
+// the whole new one at every moment, whether the disk fills up, the process is
+// killed or the system goes down.
 
 #include <array>
 #include <cstdint>
@@ -16,8 +22,8 @@ namespace quill {
 
 enum class OpenMode {
   kBinaryRead,   // an existing file, from its first byte
-  kTextOutput,   // created, or emptied when it exists
-  kBinaryWrite,  // created, or its former content discarded
+  kTextOutput,   // created, or its former content replaced when it is closed
+  kBinaryWrite,  // the same
 };
 
 class FileTable {
@@ -38,9 +44,11 @@ class FileTable {
 
   // Opens `path` under `number` (error 52 for a number out of range, 55 when it
   // is in use, the system's error mapped otherwise). Reading refuses anything
-  // but a regular file, so a pipe or a device cannot hang a run; writing does
-  // not follow a symbolic link at the last component, so a page can never be
-  // created somewhere else through a dangling link.
+  // but a regular file, so a pipe or a device cannot hang a run. Writing
+  // refuses (75) anything at the path but a regular file with no other name,
+  // never follows a link there, and needs write permission for the file that
+  // stands there and for its folder; what is written stays beside the path
+  // until Close.
   void Open(int16_t number, TextView path, OpenMode mode);
 
   // The length in bytes of the file open under `number`.
@@ -49,19 +57,50 @@ class FileTable {
   // Fills `bytes` with one read from the file's first byte (zeros past its end).
   void ReadAll(int16_t number, std::span<char> bytes) const;
 
-  // Writes all of `bytes` after what this number has written so far.
+  // Writes all of `bytes` after what this number has written so far. After a
+  // failure the file will not take its path's place.
   void Write(int16_t number, std::string_view bytes);
 
   // Closes the file under `number`; nothing happens when none is open there.
+  // A file written without a failure then takes its path's place; when that
+  // fails, the former file stays and the failure is raised.
   void Close(int16_t number);
 
   // Closes every open file, then raises the first failure, if any.
   void CloseAll();
 
+  // Closes the file under `number` without it taking its path's place: what
+  // was written is dropped and the former file stays. Never raises.
+  void Discard(int16_t number);
+
  private:
+  // A file being written: where it goes when it is complete.
+  struct Replacement {
+    int folder = -1;        // the folder of the path, open for the *at calls
+    std::string name;       // the path's last component
+    std::string temporary;  // the name the content has until then
+    Text path;              // as given, for the numbering of errors
+    bool failed = false;    // a write failed: the former file stays
+  };
+
   int Fd(int16_t number) const;
+  // Opens a new file that is to take the place of `path` (`native`) and
+  // notes where it goes under `number`; returns its descriptor.
+  int OpenReplacement(int16_t number, TextView path, const std::string& native);
+  // Closes `fd` and drops or commits `r`; raises what went wrong in committing.
+  static void Finish(int fd, Replacement& r, bool commit);
+
   std::array<int, kMaxNumber + 1> fds_;
+  std::array<Replacement, kMaxNumber + 1> replacements_;
 };
+
+// Removes `name` in the folder open as `folderFd` when it is a file that a
+// process of this program began as a replacement and left behind: a hidden
+// name of the program's own form with the number of a process that no longer
+// runs, a regular file of this user with no other name, last changed before
+// this process started and not locked by any process. Anything else stays.
+// Failures are passed over: a leftover only takes room.
+void RemoveIfLeftover(int folderFd, const char* name);
 
 // The length of the file at `path`, without opening it: 53 or 76 when there is
 // no such file.

@@ -8,6 +8,7 @@
 #include "codec/write.h"
 #include "files/collect.h"
 #include "files/kinds.h"
+#include "files/listing.h"
 #include "files/names.h"
 #include "page/page.h"
 #include "picture/image_property.h"
@@ -133,12 +134,8 @@ RunOutcome ReportError(RunState& state, RunHost& host, const RunError& error) {
                            ? Text(msg::kFileNotFound) + Text(kCrLf) + host.FolderText()
                            : error.Description() + u" 错误 " + Decimal(error.Number());
   host.ShowMessage(message, MessageKind::Warning, Text(msg::kWarningTitle));
-  try {
-    FileTable::Instance().Close(state.iFileNo);
-  } catch (const RunError&) {
-    // The error being reported is the one the user needs; a failing close of
-    // the same file adds nothing.
-  }
+  // A page still open here is dropped: the former page stays.
+  FileTable::Instance().Discard(state.iFileNo);
   host.SetStatus(u"");
   host.Beep();
   host.ResetControls();
@@ -146,9 +143,16 @@ RunOutcome ReportError(RunState& state, RunHost& host, const RunError& error) {
   return {End::Failed, error};
 }
 
-}  // namespace
+// The links to convertible files that the listings of this run passed over
+// because they lead out of the chosen folder.
+std::vector<Text> ConvertibleLinksPassedOver() {
+  std::vector<Text> links = TakePassedOverLinks();
+  std::erase_if(links, [](const Text& link) { return !IsConvertibleKind(LowerAscii(TriperSuffix(link))); });
+  return links;
+}
 
-RunOutcome RunConversion(RunState& state, RunHost& host) {
+// The run from its first step to any of its ends.
+RunOutcome CollectAndConvert(RunState& state, RunHost& host) {
   try {
     ImageProperty probe;
     state.bStop = kFalse;
@@ -183,6 +187,15 @@ RunOutcome RunConversion(RunState& state, RunHost& host) {
   } catch (const std::length_error&) {
     return ReportError(state, host, MakeRunError(err::kOutOfMemory));
   }
+}
+
+}  // namespace
+
+RunOutcome RunConversion(RunState& state, RunHost& host) {
+  TakePassedOverLinks();  // what earlier listings noted is not this run's
+  const RunOutcome outcome = CollectAndConvert(state, host);
+  host.LinksPassedOver(ConvertibleLinksPassedOver());
+  return outcome;
 }
 
 void RequestStop(RunState& state, RunHost& host) {

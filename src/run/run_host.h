@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -48,6 +49,12 @@ class RunHost {
   // code page 936 lacks, each written as "?". The window keeps quiet about it;
   // a console tells the user, who can choose UTF-8 instead.
   virtual void CharactersLost(const Text& /*pagePath*/, size_t /*count*/) {}
+
+  // The run has ended (in any way); while collecting it passed over `links`,
+  // links to convertible files that lead out of the chosen folder (full
+  // paths, in collection order; often none). The window keeps quiet about
+  // them; a console tells the user.
+  virtual void LinksPassedOver(const std::vector<Text>& /*links*/) {}
 };
 
 }  // namespace quill

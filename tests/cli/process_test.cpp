@@ -1,15 +1,12 @@
 // The console program as a user runs it: a real process on a temporary
 // folder, its standard input not a terminal.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +14,6 @@
 #include "support/case_name.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace quill {
 namespace {
@@ -192,52 +187,17 @@ TEST(CliHelpTest, IsChineseOnStandardOutput) {
   EXPECT_EQ(r.err, "");
 }
 
-// Runs the program with a pseudo-terminal of type `term` as its standard
-// input, output and error, typing the next of `answers` each time the question
-// waits for one. Returns what the terminal showed.
+// Runs the program on a terminal of type `term`, typing the next of `answers`
+// each time the question waits for one (nothing once they are used up).
 Result RunOnTerminal(const std::vector<std::string>& args, std::vector<std::string> answers,
                      const std::string& term = "xterm") {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) throw std::runtime_error("pty");
-  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int fd : {0, 1, 2}) posix_spawn_file_actions_adddup2(&actions, slave, fd);
-  std::vector<std::string> storage;
-  std::vector<char*> argv = test::SpawnArgv(storage, QUILL_CLI_PATH, args);
-  pid_t pid = -1;
-  std::vector<std::string> envStorage{"TERM=" + term};
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (!std::string_view(*e).starts_with("TERM=")) envStorage.emplace_back(*e);
-  }
-  std::vector<char*> env;
-  for (std::string& entry : envStorage) env.push_back(entry.data());
-  env.push_back(nullptr);
-  const int rc = ::posix_spawn(&pid, QUILL_CLI_PATH, &actions, nullptr, argv.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(slave);
-  if (rc != 0) throw std::runtime_error("posix_spawn");
-
-  Result result;
-  const std::string question = "是/否（y/n）：";
-  size_t asked = 0;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;) {
-    result.err.append(buffer, static_cast<size_t>(got));
-    size_t questions = 0;
-    for (size_t at = result.err.find(question); at != std::string::npos; at = result.err.find(question, at + 1)) {
-      ++questions;
-    }
-    while (asked < questions && asked < answers.size()) {
-      const std::string line = answers[asked++] + "\n";
-      (void)!::write(master, line.data(), line.size());
-    }
-  }
-  ::close(master);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+  return test::RunOnTerminal(
+      QUILL_CLI_PATH, args, "是/否（y/n）：",
+      [&](size_t asked) -> std::optional<std::string> {
+        if (asked < answers.size()) return answers[asked];
+        return std::nullopt;
+      },
+      term);
 }
 
 TEST_F(CliTest, OnATerminalAsksAndRewritesTheStatusLine) {

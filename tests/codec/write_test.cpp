@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "codec/decode.h"
@@ -90,11 +92,17 @@ TEST_F(WritePageTest, NotChosenCreatesAndChangesNothing) {
   EXPECT_EQ(Written(u"page", PageEncoding::NotChosen), "old");
 }
 
+// The former page stays whole, and nothing else is left in its folder.
 TEST_F(WritePageTest, AFailedWriteIsReportedInBothEncodings) {
   for (const PageEncoding encoding : {PageEncoding::Gb2312, PageEncoding::Utf8}) {
-    const test::FileSizeLimit limit(4);
-    EXPECT_EQ(ErrorOf([&] { WritePage(dir.TextOf("p.html"), kNo, u"<p>中</p>", encoding); }), err::kDiskFull);
+    dir.Write("p.html", "old");
+    {
+      const test::FileSizeLimit limit(4);
+      EXPECT_EQ(ErrorOf([&] { WritePage(dir.TextOf("p.html"), kNo, u"<p>中</p>", encoding); }), err::kDiskFull);
+    }
     EXPECT_FALSE(files.IsOpen(kNo));
+    EXPECT_EQ(dir.Read("p.html"), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
   }
 }
 

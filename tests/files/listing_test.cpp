@@ -21,9 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every name of a listing, sorted as plain text, for tests about which names come.
-std::vector<Text> ListAll(TextView pathWithPattern, int32_t mask) {
+std::vector<Text> ListAll(TextView pathWithPattern, int32_t mask, TextView root = {}) {
   std::vector<Text> names;
-  for (Text name = Dir(pathWithPattern, mask); !name.empty(); name = Dir()) names.push_back(name);
+  for (Text name = Dir(pathWithPattern, mask, root); !name.empty(); name = Dir()) names.push_back(name);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -183,6 +183,73 @@ TEST(Listing, UnreadableFolderRaisesPermissionDenied) {
   fs::permissions(dir.Path() / "locked", fs::perms::none);
   EXPECT_THAT([&] { Dir(dir.TextOf("locked") + u"/*.*", kAttrWithFolders); },
               test::RaisesRunError(err::kPermissionDenied));
+}
+
+// ---------------------------------------------------------------------------
+// Links to files are followed only inside the chosen folder. The tree: a
+// parent holding the chosen folder "in" and a folder "outside" with a secret.
+// Hidden links (never listed themselves) are the middle steps of chains.
+
+class LinkTree : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir.Write("outside/secret.txt", "secret");
+    dir.Write("in/a.txt", "a");
+    dir.Write("in/sub/b.txt", "b");
+    fs::create_directory_symlink("../outside", dir.Path() / "in" / "outdir");
+    fs::create_directory_symlink("sub", dir.Path() / "in" / "subdir");
+    Link("../outside/secret.txt", ".out");
+    Link("a.txt", ".in");
+  }
+  void Link(const char* target, const char* at) const { fs::create_symlink(target, dir.Path() / "in" / at); }
+  Text In(const char* relative = "") const { return dir.TextOf(std::string("in/") + relative); }
+
+  test::TempDir dir;
+};
+
+struct LinkCase {
+  const char* name;
+  const char* at;      // the link, below "in"
+  const char* target;  // what it holds
+  bool inside;
+};
+
+class LinkRule : public LinkTree, public testing::WithParamInterface<LinkCase> {};
+
+TEST_P(LinkRule, IsListedWhenItStaysInsideAndNotedWhenItLeadsOut) {
+  const LinkCase& c = GetParam();
+  Link(c.target, c.at);
+  EXPECT_EQ(LinkStaysInside(In(), In(c.at)), c.inside);
+
+  // Listed in the folder it stands in, the chosen folder being the root.
+  const fs::path at(c.at);
+  const Text folder = at.has_parent_path() ? In(at.parent_path().c_str()) + u"/" : In();
+  const Text name = NativeToPath(at.filename().native());
+  TakePassedOverLinks();
+  const std::vector<Text> names = ListAll(folder, kAttrFilesOnly, In());
+  EXPECT_EQ(std::count(names.begin(), names.end(), name), c.inside ? 1 : 0);
+  EXPECT_EQ(TakePassedOverLinks(), c.inside ? std::vector<Text>{} : std::vector<Text>{folder + name});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LinkRule,
+    testing::Values(LinkCase{"ToAFileOutside", "x.txt", "../outside/secret.txt", false},
+                    LinkCase{"AbsoluteToAFileOutside", "x.png", "/etc/passwd", false},
+                    LinkCase{"ToAFileInside", "x.txt", "a.txt", true},
+                    LinkCase{"FromASubfolderIntoTheFolder", "sub/x.txt", "../a.txt", true},
+                    LinkCase{"ChainEndingOutside", "x.txt", ".out", false},
+                    LinkCase{"ChainEndingInside", "x.txt", ".in", true},
+                    LinkCase{"ThroughALinkedFolderInside", "x.txt", "subdir/b.txt", true},
+                    LinkCase{"ThroughALinkedFolderOutside", "x.txt", "outdir/secret.txt", false},
+                    LinkCase{"OutAndBackIn", "x.txt", "../in/a.txt", true}),
+    test::CaseName());
+
+// Without a root the folder listed is the root: a link from a subfolder to
+// its parent's file leads out of it.
+TEST_F(LinkTree, TheFolderListedIsTheDefaultRoot) {
+  Link("../a.txt", "sub/up.txt");
+  EXPECT_EQ(ListAll(In("sub") + u"/", kAttrFilesOnly), (std::vector<Text>{u"b.txt"}));
+  EXPECT_EQ(ListAll(In("sub") + u"/", kAttrFilesOnly, In()), (std::vector<Text>{u"b.txt", u"up.txt"}));
 }
 
 }  // namespace

@@ -262,25 +262,97 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(std::get<0>(row.param).name) + std::get<1>(row.param).name; });
 
 // ---------------------------------------------------------------------------
-// Links: a link to a file stands for that file; a link to a folder is never
-// walked, so neither a cycle nor a way out of the folder is followed.
+// Links: a link to a file stands for that file only when it leads to a file
+// inside the folder; any other is passed over, and the program says how many
+// it passed over once the run is done. A link to a folder is never walked, so
+// neither a cycle nor a way out of the folder is followed.
+
+std::string PassedOver(int count) {
+  return "【注意】有 " + std::to_string(count) + " 个链接指向所选文件夹以外的文件，已跳过，没有转换。\n";
+}
 
 TEST_F(HostileTest, LinksToFoldersAreNotWalked) {
   Write("a.txt", "text");
   Write("sub/b.txt", "more");
-  std::ofstream(Parent() / "c.txt") << "outside";
   fs::create_directory(Parent() / "outside");
   std::ofstream(Parent() / "outside" / "d.txt") << "outside too";
   fs::create_directory_symlink("..", In("sub/loop"));
   fs::create_directory_symlink(".", In("sub/self"));
   fs::create_directory_symlink("..", In("up"));
   fs::create_directory_symlink("../outside", In("out"));
-  fs::create_symlink("../c.txt", In("linked.txt"));
   fs::create_symlink("../missing.txt", In("dangling.txt"));
   const test::ProcessResult r = Convert({"--yes"});
   ExpectDone(r);
-  ExpectOnlyPages({"a.html", "linked.html", "sub/b.html"});
-  EXPECT_NE(Read("linked.html").find("<p>outside</p>"), std::string::npos);
+  ExpectOnlyPages({"a.html", "sub/b.html"});
+}
+
+struct LinkCase {
+  const char* name;
+  const char* link;    // below the folder
+  const char* target;  // what the link holds; "../" leads to the parent
+  const char* page;    // the page it gets, empty when it is passed over
+};
+
+class LinkTest : public HostileTest, public testing::WithParamInterface<LinkCase> {};
+
+// Someone else's archive, unpacked: its notes.txt may lead to a private file
+// outside it, whose content must never land in a page inside the folder.
+TEST_P(LinkTest, IsFollowedOnlyInsideTheFolder) {
+  const LinkCase& c = GetParam();
+  std::ofstream(Parent() / "secret.txt") << "private key";
+  std::ofstream(Parent() / "secret.png") << kPng;
+  fs::create_directory(Parent() / "outside");
+  std::ofstream(Parent() / "outside" / "secret.txt") << "shell history";
+  Write("a.txt", "text");
+  Write("sub/b.txt", "more");
+  fs::create_directory_symlink("../outside", In("outdir"));
+  fs::create_directory_symlink("sub", In("subdir"));
+  fs::create_symlink("../secret.txt", In(".hop"));  // hidden: never listed itself
+  fs::create_symlink(c.target, In(c.link));
+  for (const char* flat : {"", "--flat"}) {
+    std::vector<std::string> options{"--yes"};
+    if (*flat != '\0') {
+      if (fs::path(c.link).has_parent_path()) continue;  // a flat run never sees it
+      options.push_back(flat);
+    }
+    const test::ProcessResult r = Convert(options);
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> pages{"a.html"};
+    if (*flat == '\0') pages.push_back("sub/b.html");
+    if (*c.page != '\0') pages.push_back(c.page);
+    ExpectOnlyPages(pages);
+    EXPECT_TRUE(r.err.ends_with(*c.page != '\0' ? kDone : kDone + PassedOver(1))) << flat << r.err;
+    for (const std::string& page : pages) {
+      EXPECT_EQ(Read(page).find("private key"), std::string::npos) << page;
+      EXPECT_EQ(Read(page).find("shell history"), std::string::npos) << page;
+      fs::remove(In(page));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, LinkTest,
+    testing::Values(LinkCase{"TextOutside", "notes.txt", "../secret.txt", ""},
+                    LinkCase{"PictureOutside", "photo.png", "../secret.png", ""},
+                    LinkCase{"AbsoluteOutside", "notes.txt", "/etc/hostname", ""},
+                    LinkCase{"ChainEndingOutside", "notes.txt", ".hop", ""},
+                    LinkCase{"ThroughALinkedFolderOutside", "notes.txt", "outdir/secret.txt", ""},
+                    LinkCase{"Within", "notes.txt", "a.txt", "notes.html"},
+                    LinkCase{"FromASubfolderWithin", "sub/up.txt", "../a.txt", "sub/up.html"},
+                    LinkCase{"ThroughALinkedFolderWithin", "notes.txt", "subdir/b.txt", "notes.html"}),
+    test::CaseName());
+
+TEST_F(HostileTest, EveryLinkPassedOverIsCountedOnce) {
+  std::ofstream(Parent() / "secret.txt") << "private key";
+  Write("a.txt", "text");
+  fs::create_directory(In("sub"));
+  for (const char* link : {"x.txt", "y.gif", "sub/z.txt"}) fs::create_symlink("/etc/hostname", In(link));
+  fs::create_symlink("../../secret.txt", In("sub/w.txt"));
+  fs::create_symlink("/etc/hostname", In("not-a-kind.doc"));  // never collected anyway
+  const test::ProcessResult r = Convert({"--yes"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.err.ends_with(kDone + PassedOver(4))) << r.err;
+  ExpectOnlyPages({"a.html"});
 }
 
 // ---------------------------------------------------------------------------

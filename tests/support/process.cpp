@@ -7,10 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -142,6 +145,53 @@ bool Process::ReadSome(std::optional<Clock::time_point> deadline) {
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          std::optional<std::chrono::milliseconds> limit) {
   return Process(program, args).Finish(limit);
+}
+
+ProcessResult RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& question, const std::function<std::optional<std::string>(size_t)>& answer,
+                            const std::string& term) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) throw std::runtime_error("pty");
+  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd : {0, 1, 2}) posix_spawn_file_actions_adddup2(&actions, slave, fd);
+  std::vector<std::string> storage;
+  std::vector<char*> argv = SpawnArgv(storage, program, args);
+  std::vector<std::string> envStorage{"TERM=" + term};
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!std::string_view(*e).starts_with("TERM=")) envStorage.emplace_back(*e);
+  }
+  std::vector<char*> env;
+  for (std::string& entry : envStorage) env.push_back(entry.data());
+  env.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(slave);
+  if (rc != 0) throw std::runtime_error("posix_spawn");
+
+  ProcessResult result;
+  size_t asked = 0;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;) {
+    result.err.append(buffer, static_cast<size_t>(got));
+    size_t questions = 0;
+    for (size_t at = result.err.find(question); at != std::string::npos; at = result.err.find(question, at + 1)) {
+      ++questions;
+    }
+    while (asked < questions) {
+      const std::optional<std::string> typed = answer(asked++);
+      if (!typed) continue;
+      const std::string line = *typed + "\n";
+      (void)!::write(master, line.data(), line.size());
+    }
+  }
+  ::close(master);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
 }
 
 }  // namespace quill::test

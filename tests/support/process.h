@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,5 +61,14 @@ class Process {
 // Runs `program` with `args` to its end, killed after `limit` if one is given.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          std::optional<std::chrono::milliseconds> limit = std::nullopt);
+
+// Runs `program` with a pseudo-terminal as its standard input, output and
+// error. Each time the terminal shows `question` anew, `answer` is called with
+// the number of questions before it (from 0) and what it returns is typed,
+// followed by a line end (nothing when it returns none). TERM is `term` in the
+// program's environment. The result's `err` is all the terminal showed.
+ProcessResult RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& question, const std::function<std::optional<std::string>(size_t)>& answer,
+                            const std::string& term = "xterm");
 
 }  // namespace quill::test
