@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli/cli.h"
+#include "cli/json_lines.h"
 #include "run/run_host.h"
 #include "run/run_state.h"
 
@@ -38,13 +39,26 @@ class ConsoleHost : public RunHost {
   bool Utf8Chosen() override { return options_.utf8; }
   void FileStarted(const Text& path, int32_t number, int32_t count) override;
   void CharactersLost(const Text& pagePath, size_t count) override;
+  void IndexStarted(const Text& path) override;
+  void PageSettled(const PageReport& report) override;
 
-  // Ends an open status line; call once the run has returned.
+  // Ends an open status line; quiet, prints the last status as the run's
+  // summary. Call once the run has returned.
   void Finish();
+
+  // What the pages came to so far.
+  const PageTally& Tally() const { return tally_; }
+  // The last message shown and the file being converted then, for the
+  // machine-readable error.
+  const Text& LastMessage() const { return lastMessage_; }
+  const Text& LastMessageFile() const { return lastMessageFile_; }
 
  private:
   // Writes to standard error, after ending a status line still open.
   void Print(const std::string& bytes);
+  // Writes to standard output, after ending a status line still open (the
+  // two may share a terminal).
+  void PrintOut(const std::string& bytes);
   void NoticeInterrupt();
   // One line typed on the terminal, or none at its end or on Ctrl-C.
   std::optional<std::string> ReadAnswerLine();
@@ -58,6 +72,9 @@ class ConsoleHost : public RunHost {
   Text currentFile_;
   int32_t fileNumber_ = 0, fileCount_ = 0;
   bool progressPending_ = false;  // the next status is the per-file text
+  Text lastStatus_;               // quiet: the status the user has not seen
+  Text lastMessage_, lastMessageFile_;
+  PageTally tally_;
 };
 
 }  // namespace quill::cli
