@@ -288,6 +288,7 @@ End Conversion::DryRun() {
       // the real run's error, when its turn comes.
       try {
         probe.ReadImageInfo(p);
+        report.picture = FactsOf(probe);
       } catch (const RunError&) {
         probe = ImageProperty();
       }
