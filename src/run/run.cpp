@@ -150,6 +150,18 @@ struct Conversion {
     indexed.push_back(std::move(entry));
   }
 
+  // A page left as it stands, or not written in a dry run. Nothing else
+  // lets the events run for it, so a stop request is seen here; false when
+  // it was, with the run ended.
+  bool SettleWithoutWriting(const PageReport& report, bool picture) {
+    Remember(report.source, report.page, picture);
+    Settle(report);
+    host.PumpEvents();
+    if (state.bStop == kFalse) return true;
+    EndRun(state, host);
+    return false;
+  }
+
   // The question before an existing page is replaced; false after the
   // answer No, with the run ended.
   bool MayReplace(const Text& path) {
@@ -196,13 +208,7 @@ End Conversion::Convert() {
         probe.ReadImageInfo(p);
         report.picture = FactsOf(probe);
       }
-      Remember(p, path, picture);
-      Settle(report);
-      host.PumpEvents();
-      if (state.bStop != kFalse) {
-        EndRun(state, host);
-        return End::Stopped;
-      }
+      if (!SettleWithoutWriting(report, picture)) return End::Stopped;
       continue;
     }
 
@@ -293,13 +299,7 @@ End Conversion::DryRun() {
         probe = ImageProperty();
       }
     }
-    Remember(p, path, picture);
-    Settle(report);
-    host.PumpEvents();
-    if (state.bStop != kFalse) {
-      EndRun(state, host);
-      return End::Stopped;
-    }
+    if (!SettleWithoutWriting(report, picture)) return End::Stopped;
   }
   if (options.indexName) {
     if (const End end = Indexes(charset); end != End::Done) return end;

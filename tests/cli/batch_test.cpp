@@ -16,6 +16,7 @@
 #include "cli/json_lines.h"
 #include "files/tree.h"
 #include "hostile/tree_snapshot.h"
+#include "picture/picture_fixtures.h"
 #include "support/case_name.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -33,14 +34,7 @@ Result RunCli(std::vector<std::string> args, const test::TempDir& dir) {
 }
 
 // A GIF header of the given size: the probe needs nothing more.
-std::string Gif(int width, int height) {
-  std::string bytes = "GIF89a";
-  for (int v : {width, height}) {
-    bytes += static_cast<char>(v & 0xFF);
-    bytes += static_cast<char>(v >> 8);
-  }
-  return bytes + std::string("\0\0\0;", 4);
-}
+std::string Gif(uint16_t width, uint16_t height) { return test::Gif(width, height, 0); }
 
 // Sets a file's modification time to `seconds` and `nanoseconds` after the epoch.
 void SetTime(const test::TempDir& dir, const std::string& relative, time_t seconds, long nanoseconds = 0) {
