@@ -18,6 +18,7 @@ cd "$here"
 packages=(
   cmake ninja-build g++ git pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev libxml2-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   xvfb xauth x11-utils imagemagick fonts-arphic-uming
   hyperfine time

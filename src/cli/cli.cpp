@@ -35,13 +35,26 @@ bool SetAnswer(Options& options, Options::Answer answer) {
   return true;
 }
 
-enum class Key { Encoding, Flat, Yes, No, Help, Version, Unknown };
+// An index page's name is one file name that ends in .html or .htm, so that
+// an index can never take the place of a folder or of a text or a picture.
+bool GoodIndexName(std::string_view name) {
+  if (name.empty() || name.find('/') != std::string_view::npos) return false;
+  const std::string lower = Lower(name);
+  return (lower.ends_with(".html") && lower.size() > 5) || (lower.ends_with(".htm") && lower.size() > 4);
+}
+
+enum class Key { Encoding, Flat, Yes, No, DryRun, Update, Json, Index, Quiet, Help, Version, Unknown };
 
 Key LongKey(std::string_view name) {
   if (name == "encoding") return Key::Encoding;
   if (name == "flat") return Key::Flat;
   if (name == "yes") return Key::Yes;
   if (name == "no") return Key::No;
+  if (name == "dry-run") return Key::DryRun;
+  if (name == "update") return Key::Update;
+  if (name == "json") return Key::Json;
+  if (name == "index") return Key::Index;
+  if (name == "quiet" || name == "silent") return Key::Quiet;
   if (name == "help") return Key::Help;
   if (name == "version") return Key::Version;
   return Key::Unknown;
@@ -52,6 +65,8 @@ Key ShortKey(char letter) {
     case 'e': return Key::Encoding;
     case 'y': return Key::Yes;
     case 'n': return Key::No;
+    case 'u': return Key::Update;
+    case 'q': return Key::Quiet;
     case 'h': return Key::Help;
     default: return Key::Unknown;
   }
@@ -73,6 +88,16 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
       case Key::Help: o.action = Options::Action::Help; return false;
       case Key::Version: o.action = Options::Action::Version; return false;
       case Key::Flat: o.flat = true; return true;
+      case Key::DryRun: o.dryRun = true; return true;
+      case Key::Update: o.update = true; return true;
+      case Key::Json: o.json = true; return true;
+      case Key::Quiet: o.quiet = true; return true;
+      case Key::Index:
+        // The name only after "=": a separate argument is the folder.
+        o.index = attached.value_or(std::string(kDefaultIndexName));
+        if (GoodIndexName(*o.index)) return true;
+        parsed.error = "索引页的名字须是以 .html 或 .htm 结尾的文件名：" + *o.index;
+        return false;
       case Key::Yes:
       case Key::No:
         if (SetAnswer(o, key == Key::Yes ? Options::Answer::Yes : Options::Answer::No)) return true;
@@ -109,7 +134,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
       const Key key = LongKey(spelled.substr(2));
       std::optional<std::string> value;
       if (eq != std::string::npos) {
-        if (key != Key::Encoding && key != Key::Unknown) {
+        if (key != Key::Encoding && key != Key::Index && key != Key::Unknown) {
           parsed.error = "选项 " + spelled + " 不带值";
           return parsed;
         }
@@ -152,17 +177,35 @@ std::string UsageText() {
          "      --flat                    只转换该文件夹本身的文件（默认包括子文件夹）\n"
          "  -y, --yes                     网页已经存在时，一律覆盖\n"
          "  -n, --no                      网页已经存在时不覆盖，转换就此结束\n"
+         "  -u, --update                  网页不比源文件旧时跳过它：不询问，不重写\n"
+         "      --dry-run                 只列出每个文件将写入的网页及其是否已经存在，\n"
+         "                                什么也不写、不问、不改（列表在标准输出上）\n"
+         "      --json                    在标准输出上按 JSON Lines 报告结果\n"
+         "      --index[=名字]            全部转换完成后，在每个有网页的文件夹及其上层\n"
+         "                                文件夹（直到所给文件夹）写索引页（默认 index.html）\n"
+         "  -q, --quiet, --silent         不显示状态行；问题、错误和最后的总结照常显示\n"
          "  -h, --help                    显示本说明\n"
          "      --version                 显示版本\n"
          "\n"
          "不给 -y 或 -n 时，遇到已经存在的网页会在终端上询问是否覆盖（是/否，y/n）；\n"
          "标准输入不是终端时回答“否”。\n"
          "按 Ctrl-C 停止转换，再按一次立即退出。\n"
+         "文件夹中的文件按自然顺序处理：数字按数值比较（第2章在第10章之前），\n"
+         "字母不分大小写。\n"
+         "\n"
+         "--json 每行一个对象：\n"
+         "  {\"event\":\"page\",...}   每个网页一行：source、page、kind（text/picture/index）、\n"
+         "                         action（written/replaced/skipped/would-write/would-replace）、\n"
+         "                         bytes；文本另有 encoding，图片另有 format、width、height、orientation\n"
+         "  {\"event\":\"error\",...}  错误：number、message、file\n"
+         "  {\"event\":\"end\",...}    最后一行：outcome、exit、各项计数、seconds\n"
+         "不是有效 UTF-8 的文件名：该字段中每个无效字节写成 U+FFFD，另加同名后缀\n"
+         "“_base64”的字段，给出原来的字节（base64），如 \"source_base64\"。\n"
          "\n"
          "退出状态：\n"
-         "  0   全部文件转换完成\n"
+         "  0   全部文件转换完成（--dry-run：转换会开始）\n"
          "  1   提前结束（没有可转换的文件、回答“否”、无法处理的格式、被停止）\n"
-         "  2   运行错误\n"
+         "  2   运行错误（包括 --index 的索引页与某个网页同名）\n"
          "  64  用法错误\n"
          "\n"
          "示例：\n"
@@ -225,6 +268,29 @@ std::string FormatMessage(TextView title, TextView text, TextView file) {
   out.append(ConsoleBytes(title)).append("】").append(ConsoleBytes(body)).append("\n");
   if (!file.empty()) out.append("（正在转换的文件：").append(ConsoleBytes(file)).append("）\n");
   return out;
+}
+
+std::string DryRunLine(const PageReport& report) {
+  using Action = PageReport::Action;
+  const bool index = report.kind == PageReport::Kind::Index;
+  std::string line;
+  switch (report.action) {
+    case Action::Skipped: line = "跳过   "; break;
+    case Action::WouldReplace: line = "将覆盖 "; break;
+    case Action::WouldWrite:
+    case Action::Written:
+    case Action::Replaced: line = "将写入 "; break;
+  }
+  line += ConsoleBytes(report.page);
+  line += index ? "（索引页" : "（来自 " + ConsoleBytes(report.source);
+  switch (report.action) {
+    case Action::Skipped: line += index ? "，内容没有变化" : "，网页不比源文件旧"; break;
+    case Action::WouldReplace: line += "，网页已经存在，会询问是否覆盖"; break;
+    case Action::WouldWrite:
+    case Action::Written:
+    case Action::Replaced: break;
+  }
+  return line + "）\n";
 }
 
 std::string LostCharactersText(TextView pagePath, size_t count) {

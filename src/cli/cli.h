@@ -27,7 +27,15 @@ struct Options {
   bool utf8 = false;   // pages in UTF-8 declaring "utf-8"; otherwise GB2312
   bool flat = false;   // only the folder itself
   Answer answer = Answer::Ask;
+  bool dryRun = false;  // list what a run would do; write, ask and change nothing
+  bool update = false;  // skip pages not older than their source
+  bool json = false;    // JSON Lines on standard output
+  bool quiet = false;   // no status lines
+  std::optional<std::string> index;  // the name of the index pages, bytes of the system
 };
+
+// The index pages' name when --index comes without one.
+inline constexpr std::string_view kDefaultIndexName = "index.html";
 
 struct ParsedArguments {
   Options options;
@@ -72,5 +80,8 @@ std::optional<Answer> ParseAnswer(std::string_view line);
 // Text for the console: the user's file names come back as the bytes they
 // were, everything else in UTF-8.
 std::string ConsoleBytes(TextView text);
+
+// The line a dry run prints on standard output for one page.
+std::string DryRunLine(const PageReport& report);
 
 }  // namespace quill::cli

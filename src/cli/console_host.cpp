@@ -62,7 +62,19 @@ void ConsoleHost::Print(const std::string& bytes) {
   WriteAll(STDERR_FILENO, bytes);
 }
 
+void ConsoleHost::PrintOut(const std::string& bytes) {
+  if (lineOpen_) {
+    WriteAll(STDERR_FILENO, "\n");
+    lineOpen_ = false;
+  }
+  WriteAll(STDOUT_FILENO, bytes);
+}
+
 void ConsoleHost::SetStatus(const Text& text) {
+  if (options_.quiet) {
+    lastStatus_ = text;
+    return;
+  }
   std::string line = ConsoleBytes(text);
   const bool progress = progressPending_;
   progressPending_ = false;
@@ -89,6 +101,24 @@ void ConsoleHost::FileStarted(const Text& path, int32_t number, int32_t count) {
 
 void ConsoleHost::CharactersLost(const Text& pagePath, size_t count) {
   Print(LostCharactersText(pagePath, count));
+}
+
+void ConsoleHost::IndexStarted(const Text& path) {
+  currentFile_ = path;
+  progressPending_ = false;
+}
+
+void ConsoleHost::PageSettled(const PageReport& report) {
+  tally_.Add(report);
+  if (report.kind != PageReport::Kind::Index) {
+    // A dry run starts no file; its reports count the files instead.
+    tally_.files = options_.dryRun ? tally_.files + 1 : fileCount_;
+  }
+  if (options_.json) {
+    PrintOut(JsonPageLine(report));
+  } else if (options_.dryRun) {
+    PrintOut(DryRunLine(report));
+  }
 }
 
 Answer ConsoleHost::AskYesNo(const Text& prompt, const Text& title) {
@@ -133,6 +163,8 @@ std::optional<std::string> ConsoleHost::ReadAnswerLine() {
 }
 
 void ConsoleHost::ShowMessage(const Text& text, MessageKind /*kind*/, const Text& title) {
+  lastMessage_ = text;
+  lastMessageFile_ = currentFile_;
   Print(FormatMessage(title, text, currentFile_));
 }
 
@@ -158,6 +190,8 @@ Text ConsoleHost::FolderText() { return NativeToPath(options_.folder); }
 void ConsoleHost::Finish() {
   if (lineOpen_) Print("");
   if (!linksPassedOver_.empty()) Print(LinksPassedOverText(linksPassedOver_.size()));
+  // With JSON the summary is the last line on standard output.
+  if (options_.quiet && !options_.json && !lastStatus_.empty()) Print(ConsoleBytes(lastStatus_) + "\n");
 }
 
 }  // namespace quill::cli

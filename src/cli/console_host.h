@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/json_lines.h"
 #include "run/run_host.h"
 #include "run/run_state.h"
 
@@ -40,16 +41,29 @@ class ConsoleHost : public RunHost {
   void FileStarted(const Text& path, int32_t number, int32_t count) override;
   void CharactersLost(const Text& pagePath, size_t count) override;
   void LinksPassedOver(const std::vector<Text>& links) override { linksPassedOver_ = links; }
+  void IndexStarted(const Text& path) override;
+  void PageSettled(const PageReport& report) override;
 
   // Ends an open status line and says how many links the run passed over;
-  // call once the run has returned.
+  // quiet, prints the last status as the run's summary. Call once the run has
+  // returned.
   void Finish();
   // The links out of the folder that the run passed over, full paths.
   const std::vector<Text>& PassedOverLinks() const { return linksPassedOver_; }
 
+  // What the pages came to so far.
+  const PageTally& Tally() const { return tally_; }
+  // The last message shown and the file being converted then, for the
+  // machine-readable error.
+  const Text& LastMessage() const { return lastMessage_; }
+  const Text& LastMessageFile() const { return lastMessageFile_; }
+
  private:
   // Writes to standard error, after ending a status line still open.
   void Print(const std::string& bytes);
+  // Writes to standard output, after ending a status line still open (the
+  // two may share a terminal).
+  void PrintOut(const std::string& bytes);
   void NoticeInterrupt();
   // One line typed on the terminal, or none at its end or on Ctrl-C.
   std::optional<std::string> ReadAnswerLine();
@@ -64,6 +78,9 @@ class ConsoleHost : public RunHost {
   int32_t fileNumber_ = 0, fileCount_ = 0;
   bool progressPending_ = false;  // the next status is the per-file text
   std::vector<Text> linksPassedOver_;
+  Text lastStatus_;               // quiet: the status the user has not seen
+  Text lastMessage_, lastMessageFile_;
+  PageTally tally_;
 };
 
 }  // namespace quill::cli

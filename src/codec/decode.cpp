@@ -181,8 +181,8 @@ Text DecodeUtf16InPlace(std::span<char> bytes, bool bigEndian) {
   return text;
 }
 
-TextReadResult Decoded(Text text) {
-  return {TextReadResult::Decoded, std::move(text)};
+TextReadResult Decoded(Text text, TextForm form) {
+  return {TextReadResult::Decoded, std::move(text), form};
 }
 
 // Closes `fileNo` on the way out of a failure; the failure itself is what counts.
@@ -207,11 +207,11 @@ Text Utf8ToUnicode(std::span<const char> utf) {
 
 TextReadResult DecodeTextBytes(std::span<char> bytes) {
   using namespace std::string_view_literals;
-  if (StartsWith(bytes, "\xEF\xBB\xBF"sv)) return Decoded(Utf8ToUnicode(bytes));
-  if (StartsWith(bytes, "\xFE\xFF"sv)) return Decoded(DecodeUtf16InPlace(bytes, true));
+  if (StartsWith(bytes, "\xEF\xBB\xBF"sv)) return Decoded(Utf8ToUnicode(bytes), TextForm::Utf8Mark);
+  if (StartsWith(bytes, "\xFE\xFF"sv)) return Decoded(DecodeUtf16InPlace(bytes, true), TextForm::Utf16Be);
   if (StartsWith(bytes, "\xFF\xFE\0\0"sv) || StartsWith(bytes, "\0\0\xFE\xFF"sv))
     return {TextReadResult::Refused, {}};
-  if (StartsWith(bytes, "\xFF\xFE"sv)) return Decoded(DecodeUtf16InPlace(bytes, false));
+  if (StartsWith(bytes, "\xFF\xFE"sv)) return Decoded(DecodeUtf16InPlace(bytes, false), TextForm::Utf16Le);
 
   // No mark. A text that is valid UTF-8 and not plain ASCII is taken as UTF-8,
   // the usual form of text here; anything else is read through code page 936.
@@ -221,12 +221,12 @@ TextReadResult DecodeTextBytes(std::span<char> bytes) {
     UnitSink sink(text);
     if (DecodeStrictUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), sink)) {
       sink.Flush();
-      return Decoded(std::move(text));
+      return Decoded(std::move(text), TextForm::Utf8);
     }
     text.clear();
   }
   AppendAnsiText(text, std::string_view(bytes.data(), bytes.size()));
-  return Decoded(std::move(text));
+  return Decoded(std::move(text), TextForm::CodePage936);
 }
 
 TextReadResult ReadTextFile(TextView path, int16_t fileNo) {

@@ -11,10 +11,14 @@
 
 namespace quill {
 
+// The form a text was read in, as its mark or its bytes showed it.
+enum class TextForm { None, Utf8Mark, Utf16Le, Utf16Be, Utf8, CodePage936 };
+
 struct TextReadResult {
   enum Kind { Empty, Decoded, Refused };
   Kind kind = Empty;
-  Text text;  // with Decoded
+  Text text;                     // with Decoded
+  TextForm form = TextForm::None;  // with Decoded
 };
 
 // Opens `path` under `fileNo` for binary reading, reads it whole in one read,

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "files/natural_order.h"
 #include "platform/files.h"
 #include "platform/run_error.h"
 #include "platform/utf.h"
@@ -182,9 +183,10 @@ struct Listing {
       for (size_t i = 0; i < name.size(); ++i) folded[i] = utf::LowerAscii(name[i]);
       std::memcpy(folded + name.size(), name.data(), name.size());
     }
-    // The order a person looks for names in: letters without regard to case,
-    // then, for names equal that way, by their bytes, so the order is total
-    // and the same on every run whatever order the file system keeps.
+    // The order a person looks for names in: runs of digits by their value,
+    // letters without regard to case, then, for names equal that way, by
+    // their bytes, so the order is total and the same on every run whatever
+    // order the file system keeps.
     const auto* all = reinterpret_cast<const unsigned char*>(names.data());
     // Names are short: a plain loop beats a call to memcmp here.
     const auto compare = [](const unsigned char* a, size_t na, const unsigned char* b, size_t nb) {
@@ -194,7 +196,10 @@ struct Listing {
       }
       return na == nb ? 0 : (na < nb ? -1 : 1);
     };
-    std::sort(entries.begin(), entries.end(), [all, compare](const Entry& a, const Entry& b) {
+    std::sort(entries.begin(), entries.end(), [this, all, compare](const Entry& a, const Entry& b) {
+      const int natural = NaturalCompare(std::string_view(names.data() + a.at, a.length),
+                                         std::string_view(names.data() + b.at, b.length));
+      if (natural != 0) return natural < 0;
       const int folded = compare(all + a.at, a.length, all + b.at, b.length);
       if (folded != 0) return folded < 0;
       return compare(all + a.at + a.length, a.length, all + b.at + b.length, b.length) < 0;

@@ -22,6 +22,7 @@ Text ErrorDescription(int32_t number) {
     case err::kFileNotFound: return u"文件未找到";
     case err::kFileAlreadyOpen: return u"文件已打开";
     case err::kDeviceIo: return u"设备 I/O 错误";
+    case err::kFileAlreadyExists: return u"文件已存在";
     case err::kDiskFull: return u"磁盘已满";
     case err::kTooManyFiles: return u"打开的文件过多";
     case err::kPermissionDenied: return u"没有权限";

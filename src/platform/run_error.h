@@ -21,6 +21,7 @@ inline constexpr int32_t kBadFileNameOrNumber = 52;
 inline constexpr int32_t kFileNotFound = 53;
 inline constexpr int32_t kFileAlreadyOpen = 55;
 inline constexpr int32_t kDeviceIo = 57;
+inline constexpr int32_t kFileAlreadyExists = 58;
 inline constexpr int32_t kDiskFull = 61;
 inline constexpr int32_t kTooManyFiles = 67;
 inline constexpr int32_t kPermissionDenied = 70;

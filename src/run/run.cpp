@@ -1,10 +1,13 @@
 #include "run/run.h"
 
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "codec/decode.h"
+#include "codec/encode.h"
 #include "codec/write.h"
 #include "files/collect.h"
 #include "files/kinds.h"
@@ -12,9 +15,11 @@
 #include "files/names.h"
 #include "page/page.h"
 #include "picture/image_property.h"
+#include "platform/file_time.h"
 #include "platform/files.h"
 #include "platform/int16.h"
 #include "platform/run_error.h"
+#include "run/index_plan.h"
 #include "run/messages.h"
 
 namespace quill {
@@ -42,20 +47,143 @@ PageEncoding EncodingNow(RunHost& host) {
   return PageEncoding::NotChosen;
 }
 
-// The page of a picture declares the size a browser shows: an EXIF
-// orientation of 5 to 8 turns the picture a quarter, so width and height swap.
-Text PicturePage(const ImageProperty& probe, TextView charset, TextView title, TextView path) {
-  int32_t width = probe.Width();
-  int32_t height = probe.Height();
+// The size a browser shows a picture at, which its page declares and an
+// index scales down: an EXIF orientation of 5 to 8 turns the picture a
+// quarter, so width and height swap.
+void ShownSize(const ImageProperty& probe, int32_t& width, int32_t& height) {
+  width = probe.Width();
+  height = probe.Height();
   if (probe.Orientation() >= 5 && probe.Orientation() <= 8) std::swap(width, height);
+}
+
+Text PicturePage(const ImageProperty& probe, TextView charset, TextView title, TextView path) {
+  int32_t width = 0, height = 0;
+  ShownSize(probe, width, height);
   return ComposePicturePage(charset, title, GetNameWithSuffix(path), width, height);
 }
 
+PageReport::Picture FactsOf(const ImageProperty& probe) {
+  return {probe.ImageType(), probe.Width(), probe.Height(), probe.Orientation()};
+}
+
+// True when the page stands and was modified at or after its source.
+bool PageIsCurrent(TextView source, TextView page) {
+  const std::optional<FileTime> pageTime = ModifiedTime(page);
+  const std::optional<FileTime> sourceTime = ModifiedTime(source);
+  return pageTime && sourceTime && *pageTime >= *sourceTime;
+}
+
+// The size of a page just written, for the report; none when it cannot be
+// asked, which is no reason to end a run whose page is written.
+std::optional<int64_t> SizeOf(TextView path) {
+  try {
+    return FileLen(path);
+  } catch (const RunError&) {
+    return std::nullopt;
+  }
+}
+
+// True when the file at `path` holds exactly the bytes `page` would be
+// written as; any failure to read it is a difference.
+bool HoldsPage(TextView path, TextView page, PageEncoding encoding) {
+  std::string bytes;
+  switch (encoding) {
+    case PageEncoding::Gb2312: bytes = EncodeAnsiPage(page); break;
+    case PageEncoding::Utf8: bytes = std::string(EncodeUtf8Page(page).View()); break;
+    case PageEncoding::NotChosen: return false;
+  }
+  FileTable& files = FileTable::Instance();
+  const int16_t number = files.FreeFile();
+  try {
+    files.Open(number, path, OpenMode::kBinaryRead);
+    std::string held;
+    if (files.Length(number) == static_cast<int64_t>(bytes.size())) {
+      held.resize(bytes.size());
+      files.ReadAll(number, std::span<char>(held.data(), held.size()));
+    }
+    files.Close(number);
+    return held.size() == bytes.size() && held == bytes;
+  } catch (const RunError&) {
+    try {
+      files.Close(number);
+    } catch (const RunError&) {
+    }
+    return false;
+  }
+}
+
+// How many pages came to what, for the status texts.
+struct RunCounts {
+  int32_t written = 0, replaced = 0, skipped = 0, wouldWrite = 0, wouldReplace = 0;
+};
+
+// One run with its options and what it gathers on the way.
+struct Conversion {
+  RunState& state;
+  RunHost& host;
+  const RunOptions& options;
+  ImageProperty& probe;
+  Text root;  // the folder followed by the separator
+  RunCounts counts;
+  std::vector<IndexedPage> indexed;  // with an index: the pages so far
+  std::set<Text> wouldWrite;         // a dry run: the pages it would have written
+
+  void Count(PageReport::Action action) {
+    switch (action) {
+      case PageReport::Action::Written: ++counts.written; break;
+      case PageReport::Action::Replaced: ++counts.replaced; break;
+      case PageReport::Action::Skipped: ++counts.skipped; break;
+      case PageReport::Action::WouldWrite: ++counts.wouldWrite; break;
+      case PageReport::Action::WouldReplace: ++counts.wouldReplace; break;
+    }
+  }
+
+  void Settle(const PageReport& report) {
+    Count(report.action);
+    host.PageSettled(report);
+  }
+
+  // Notes a page for the indexes; a picture's size is the probe's last.
+  void Remember(const Text& source, const Text& page, bool picture) {
+    if (!options.indexName) return;
+    IndexedPage entry{source, page, picture, 0, 0};
+    if (picture) ShownSize(probe, entry.width, entry.height);
+    indexed.push_back(std::move(entry));
+  }
+
+  // A page left as it stands, or not written in a dry run. Nothing else
+  // lets the events run for it, so a stop request is seen here; false when
+  // it was, with the run ended.
+  bool SettleWithoutWriting(const PageReport& report, bool picture) {
+    Remember(report.source, report.page, picture);
+    Settle(report);
+    host.PumpEvents();
+    if (state.bStop == kFalse) return true;
+    EndRun(state, host);
+    return false;
+  }
+
+  // The question before an existing page is replaced; false after the
+  // answer No, with the run ended.
+  bool MayReplace(const Text& path) {
+    state.sPrompt = u"文件 " + path + u" 已经存在！" + u"是否覆盖？" + Text(kCrLf);
+    state.vAnswer = host.AskYesNo(state.sPrompt, Text(msg::kWarningTitle));
+    if (state.vAnswer == Answer::Yes) return true;
+    host.SetStatus(Text(msg::kDeclined));
+    EndRun(state, host);
+    return false;
+  }
+
+  End Convert();
+  End DryRun();
+  End Indexes(TextView charset);
+};
+
 // Converts every collected file. Returns how the run ended at every end but
 // an error.
-End Convert(RunState& state, RunHost& host, ImageProperty& probe) {
+End Conversion::Convert() {
   const Text charset = host.Gb2312Chosen() ? Text(u"gb2312") : host.Utf8Chosen() ? Text(u"utf-8") : Text();
-  const LineHook lineHook = [&state, &host] {
+  const LineHook lineHook = [this] {
     if (state.bStop != kFalse) return false;
     host.PumpEvents();
     return true;
@@ -66,25 +194,33 @@ End Convert(RunState& state, RunHost& host, ImageProperty& probe) {
   for (int16_t i = 0; i <= last; i = Add16(i, 1)) {
     const Text& p = state.sFiles[static_cast<size_t>(i)];
     host.FileStarted(p, int32_t{i} + 1, int32_t{last} + 1);
-    host.SetStatus(ProgressText(last, i));
+    host.SetStatus(options.update ? ProgressText(last, i) + msg::SkippedSoFar(counts.skipped) : ProgressText(last, i));
     const Text ext = LowerAscii(TriperSuffix(p));
     const Text title = GetName(p);
     const Text path = TriperName(p) + u".html";
+    const bool picture = ext != kTextKind;
+    PageReport report{picture ? PageReport::Kind::Picture : PageReport::Kind::TextFile, PageReport::Action::Written,
+                      p, path, std::nullopt, std::nullopt, std::nullopt};
 
-    if (fileExist(path)) {
-      state.sPrompt = u"文件 " + path + u" 已经存在！" + u"是否覆盖？" + Text(kCrLf);
-      state.vAnswer = host.AskYesNo(state.sPrompt, Text(msg::kWarningTitle));
-      if (state.vAnswer != Answer::Yes) {
-        host.SetStatus(Text(msg::kDeclined));
-        EndRun(state, host);
-        return End::Declined;
+    if (options.update && PageIsCurrent(p, path)) {
+      report.action = PageReport::Action::Skipped;
+      // An index shows the picture at its size, so it is probed all the same.
+      if (picture && options.indexName) {
+        probe.ReadImageInfo(p);
+        report.picture = FactsOf(probe);
       }
+      if (!SettleWithoutWriting(report, picture)) return End::Stopped;
+      continue;
     }
+
+    const bool existed = fileExist(path);
+    if (existed && !MayReplace(path)) return End::Declined;
     host.PumpEvents();
 
-    if (ext != kTextKind) {
+    if (picture) {
       host.PumpEvents();
       probe.ReadImageInfo(p);
+      report.picture = FactsOf(probe);
       state.sHtml = PicturePage(probe, charset, title, p);
       if (state.bStop != kFalse) {
         EndRun(state, host);
@@ -102,6 +238,7 @@ End Convert(RunState& state, RunHost& host, ImageProperty& probe) {
           EndRun(state, host);
           return End::Refused;
         case TextReadResult::Decoded: {
+          report.form = read.form;
           state.sText = std::move(read.text);
           std::optional<Text> page =
               ComposeTextPage(charset, title, state.sText, lineHook, &state.lStart, &state.lPos);
@@ -118,12 +255,101 @@ End Convert(RunState& state, RunHost& host, ImageProperty& probe) {
     state.iFileNo = files.FreeFile();
     const size_t lost = WritePage(path, state.iFileNo, state.sHtml, EncodingNow(host));
     if (lost > 0) host.CharactersLost(path, lost);
+    report.action = existed ? PageReport::Action::Replaced : PageReport::Action::Written;
+    report.bytes = SizeOf(path);
+    Remember(p, path, picture);
+    Settle(report);
   }
 
-  host.SetStatus(Text(msg::kDone));
+  if (options.indexName) {
+    if (const End end = Indexes(charset); end != End::Done) return end;
+  }
+
+  host.SetStatus(options.update ? Text(msg::kDone) + msg::SkippedSoFar(counts.skipped) : Text(msg::kDone));
   state.bStop = kTrue;
   host.ResetControls();
   host.Beep();
+  return End::Done;
+}
+
+// Settles every collected file as the run would, touching nothing: no
+// question, no page, no status per file.
+End Conversion::DryRun() {
+  const Text charset = host.Gb2312Chosen() ? Text(u"gb2312") : host.Utf8Chosen() ? Text(u"utf-8") : Text();
+  for (const Text& p : state.sFiles) {
+    const Text path = TriperName(p) + u".html";
+    const bool picture = LowerAscii(TriperSuffix(p)) != kTextKind;
+    PageReport report{picture ? PageReport::Kind::Picture : PageReport::Kind::TextFile,
+                      PageReport::Action::WouldWrite, p, path, std::nullopt, std::nullopt, std::nullopt};
+    // A page this run would have written stands when a later source that
+    // shares it comes, newer than that source.
+    const bool planned = wouldWrite.contains(path);
+    if (options.update && (planned || PageIsCurrent(p, path))) {
+      report.action = PageReport::Action::Skipped;
+    } else {
+      if (planned || fileExist(path)) report.action = PageReport::Action::WouldReplace;
+      wouldWrite.insert(path);
+    }
+    if (picture && options.indexName) {
+      // Only for the preview's size: a picture that cannot be read now is
+      // the real run's error, when its turn comes.
+      try {
+        probe.ReadImageInfo(p);
+        report.picture = FactsOf(probe);
+      } catch (const RunError&) {
+        probe = ImageProperty();
+      }
+    }
+    if (!SettleWithoutWriting(report, picture)) return End::Stopped;
+  }
+  if (options.indexName) {
+    if (const End end = Indexes(charset); end != End::Done) return end;
+  }
+  host.SetStatus(msg::DryRunSummary(counts.wouldWrite, counts.wouldReplace, counts.skipped));
+  state.bStop = kTrue;
+  host.ResetControls();
+  host.Beep();
+  return End::Done;
+}
+
+// The index pages, after every file: each existing one is treated like an
+// existing page. With update, an index that already holds exactly what it
+// would be written as is left as it stands: its content follows from the
+// names and sizes it lists, which no modification time tells.
+End Conversion::Indexes(TextView charset) {
+  const std::vector<PlannedIndex> plan = PlanIndexes(root, indexed, *options.indexName);
+  const auto count = static_cast<int32_t>(plan.size());
+  int32_t number = 0;
+  FileTable& files = FileTable::Instance();
+  for (const PlannedIndex& index : plan) {
+    ++number;
+    const Text page = ComposeIndexPage(charset, index.title, index.entries);
+    PageReport report{PageReport::Kind::Index, PageReport::Action::Written, index.folder, index.path,
+                      std::nullopt, std::nullopt, std::nullopt};
+    if (!options.dryRun) {
+      host.IndexStarted(index.path);
+      host.SetStatus(msg::IndexProgress(count, number));
+    }
+    const bool existed = fileExist(index.path) || wouldWrite.contains(index.path);
+    if (existed && options.update && HoldsPage(index.path, page, EncodingNow(host))) {
+      report.action = PageReport::Action::Skipped;
+    } else if (options.dryRun) {
+      report.action = existed ? PageReport::Action::WouldReplace : PageReport::Action::WouldWrite;
+    } else {
+      if (existed && !MayReplace(index.path)) return End::Declined;
+      host.PumpEvents();
+      if (state.bStop != kFalse) {
+        EndRun(state, host);
+        return End::Stopped;
+      }
+      state.iFileNo = files.FreeFile();
+      const size_t lost = WritePage(index.path, state.iFileNo, page, EncodingNow(host));
+      if (lost > 0) host.CharactersLost(index.path, lost);
+      report.action = existed ? PageReport::Action::Replaced : PageReport::Action::Written;
+      report.bytes = SizeOf(index.path);
+    }
+    Settle(report);
+  }
   return End::Done;
 }
 
@@ -151,10 +377,12 @@ std::vector<Text> ConvertibleLinksPassedOver() {
   return links;
 }
 
-// The run from its first step to any of its ends.
-RunOutcome CollectAndConvert(RunState& state, RunHost& host) {
+// Collects, then converts, or settles every file without converting in a
+// dry run.
+RunOutcome Conduct(Conversion& run) {
+  RunState& state = run.state;
+  RunHost& host = run.host;
   try {
-    ImageProperty probe;
     state.bStop = kFalse;
     host.LockControls();
     host.SetStopEnabled(true);
@@ -165,7 +393,8 @@ RunOutcome CollectAndConvert(RunState& state, RunHost& host) {
       host.PumpEvents();
       return state.bStop == kFalse;
     };
-    std::optional<std::vector<Text>> files = CollectFiles(host.FolderText() + kSep, host.IncludeSubfolders(), step);
+    run.root = host.FolderText() + kSep;
+    std::optional<std::vector<Text>> files = CollectFiles(run.root, host.IncludeSubfolders(), step);
     if (!files) {
       EndRun(state, host);
       return {End::Stopped, std::nullopt};
@@ -175,9 +404,18 @@ RunOutcome CollectAndConvert(RunState& state, RunHost& host) {
       EndRun(state, host);
       return {End::NothingToConvert, std::nullopt};
     }
+    // A source whose page is the index page of its folder: neither could
+    // stand, so the run refuses before it writes anything.
+    if (run.options.indexName) {
+      if (const Text* source = SourceClashingWithIndex(*files, *run.options.indexName)) {
+        const Text folder = source->substr(0, source->find_last_of(kSep) + 1);
+        throw RunError(err::kFileAlreadyExists, u"Quillmere",
+                       msg::IndexClash(folder + *run.options.indexName, *source));
+      }
+    }
     state.sFiles = std::move(*files);
     state.iFiles = To16(static_cast<int64_t>(state.sFiles.size()) - 1);
-    return {Convert(state, host, probe), std::nullopt};
+    return {run.options.dryRun ? run.DryRun() : run.Convert(), std::nullopt};
   } catch (const RunError& error) {
     return ReportError(state, host, error);
   } catch (const std::bad_alloc&) {
@@ -191,9 +429,11 @@ RunOutcome CollectAndConvert(RunState& state, RunHost& host) {
 
 }  // namespace
 
-RunOutcome RunConversion(RunState& state, RunHost& host) {
+RunOutcome RunConversion(RunState& state, RunHost& host, const RunOptions& options) {
   TakePassedOverLinks();  // what earlier listings noted is not this run's
-  const RunOutcome outcome = CollectAndConvert(state, host);
+  ImageProperty probe;
+  Conversion run{state, host, options, probe, {}, {}, {}, {}};
+  const RunOutcome outcome = Conduct(run);
   host.LinksPassedOver(ConvertibleLinksPassedOver());
   return outcome;
 }

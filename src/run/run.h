@@ -9,6 +9,20 @@
 
 namespace quill {
 
+// What a run does besides converting. The defaults are the run the window
+// starts: every file converted, every existing page asked about.
+struct RunOptions {
+  // Collect, then settle each page as would-write, would-replace (or, with
+  // `update`, skipped) without writing, asking or changing anything.
+  bool dryRun = false;
+  // A page whose modification time is at or after its source's is skipped:
+  // not asked about, not rewritten.
+  bool update = false;
+  // After a run that converted everything, an index page of this name in
+  // every folder that holds a page of the run and every folder above it.
+  std::optional<Text> indexName;
+};
+
 // How a run ended. The host has been told already (status line, message, the
 // beep); the outcome is for callers that act on it, such as an exit status.
 struct RunOutcome {
@@ -24,7 +38,7 @@ struct RunOutcome {
   std::optional<RunError> error;
 };
 
-RunOutcome RunConversion(RunState& state, RunHost& host);
+RunOutcome RunConversion(RunState& state, RunHost& host, const RunOptions& options = {});
 
 // What the Stop button does, and Ctrl-C on a console: the run stops at its next
 // test of bStop; the user is told at once, by a message and the status line.

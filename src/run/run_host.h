@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "codec/decode.h"
 #include "platform/text.h"
 
 namespace quill {
@@ -15,6 +17,31 @@ namespace quill {
 // exclamation icon. Each host maps them onto its own controls.
 enum class Answer { Yes, No };
 enum class MessageKind { Plain, Warning };
+
+// What became of one page of a run, told as soon as it is settled.
+struct PageReport {
+  enum class Kind { TextFile, Picture, Index };
+  enum class Action {
+    Written,       // a new page
+    Replaced,      // a page that stood there, replaced
+    Skipped,       // left as it stands: not older than its source
+    WouldWrite,    // a dry run: a new page
+    WouldReplace,  // a dry run: a page stands there; the question would be asked
+  };
+  struct Picture {
+    int32_t type = 0;  // as the probe reports it: none, GIF, JPEG, PNG, BMP
+    int32_t width = 0, height = 0;  // as stored in the picture
+    int32_t orientation = 1;        // 5 to 8: the page shows width and height swapped
+  };
+
+  Kind kind = Kind::TextFile;
+  Action action = Action::Written;
+  Text source;  // the converted file; for an index, its folder
+  Text page;
+  std::optional<int64_t> bytes;         // the page's size once written
+  std::optional<TextForm> form;         // a text that was read: the form it was read in
+  std::optional<Picture> picture;       // a picture that was probed
+};
 
 class RunHost {
  public:
@@ -55,6 +82,13 @@ class RunHost {
   // paths, in collection order; often none). The window keeps quiet about
   // them; a console tells the user.
   virtual void LinksPassedOver(const std::vector<Text>& /*links*/) {}
+
+  // The run is about to write the index page at `path`, after every file.
+  virtual void IndexStarted(const Text& /*path*/) {}
+
+  // What became of a page; the window has no use for it, a console reports
+  // it to scripts or lists it in a dry run.
+  virtual void PageSettled(const PageReport& /*report*/) {}
 };
 
 }  // namespace quill

@@ -1,6 +1,8 @@
 #include "cli/cli.h"
+#include "cli/json_lines.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "run/run_host.h"
 #include "support/case_name.h"
@@ -61,6 +63,38 @@ class BadArguments : public testing::TestWithParam<BadCase> {};
 
 TEST_P(BadArguments, AreAUsageError) { EXPECT_EQ(ParseArguments(GetParam().args).error, GetParam().error); }
 
+struct BatchArgsCase {
+  const char* name;
+  std::vector<std::string> args;
+  bool dryRun, update, json, quiet;
+  std::optional<std::string> index;
+};
+
+class BatchArguments : public testing::TestWithParam<BatchArgsCase> {};
+
+TEST_P(BatchArguments, FillTheOptions) {
+  const BatchArgsCase& c = GetParam();
+  const ParsedArguments parsed = ParseArguments(c.args);
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.folder, "d");
+  EXPECT_EQ(parsed.options.dryRun, c.dryRun);
+  EXPECT_EQ(parsed.options.update, c.update);
+  EXPECT_EQ(parsed.options.json, c.json);
+  EXPECT_EQ(parsed.options.quiet, c.quiet);
+  EXPECT_EQ(parsed.options.index, c.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parse, BatchArguments,
+    testing::Values(BatchArgsCase{"NoneOfThem", {"d"}, false, false, false, false, std::nullopt},
+                    BatchArgsCase{"LongForms", {"--dry-run", "--update", "--json", "--quiet", "d"}, true, true, true,
+                                  true, std::nullopt},
+                    BatchArgsCase{"ShortFormsGrouped", {"-uqy", "d"}, false, true, false, true, std::nullopt},
+                    BatchArgsCase{"Silent", {"--silent", "d"}, false, false, false, true, std::nullopt},
+                    BatchArgsCase{"IndexDefault", {"--index", "d"}, false, false, false, false, "index.html"},
+                    BatchArgsCase{"IndexNamed", {"--index=目录.HTM", "d"}, false, false, false, false, "目录.HTM"}),
+    test::CaseName());
+
 INSTANTIATE_TEST_SUITE_P(
     Parse, BadArguments,
     testing::Values(BadCase{"NoFolder", {"--flat"}, "缺少文件夹"},
@@ -73,14 +107,24 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"ShortEncodingWithoutValue", {"d", "-e"}, "-e 缺少编码"},
                     BadCase{"ValueOnAFlag", {"--flat=1", "d"}, "选项 --flat 不带值"},
                     BadCase{"YesAndNo", {"-yn", "d"}, "-y 与 -n 不能同时使用"},
-                    BadCase{"NoAndYes", {"--no", "--yes", "d"}, "-y 与 -n 不能同时使用"}),
+                    BadCase{"NoAndYes", {"--no", "--yes", "d"}, "-y 与 -n 不能同时使用"},
+                    BadCase{"DryRunHasNoLetter", {"-n", "--dry-run", "-nq", "-d", "d"}, "未知的选项：-d"},
+                    BadCase{"ValueOnJson", {"--json=1", "d"}, "选项 --json 不带值"},
+                    BadCase{"IndexEmpty", {"--index=", "d"}, "索引页的名字须是以 .html 或 .htm 结尾的文件名："},
+                    BadCase{"IndexInAFolder", {"--index=a/index.html", "d"},
+                            "索引页的名字须是以 .html 或 .htm 结尾的文件名：a/index.html"},
+                    BadCase{"IndexNotAPage", {"--index=index.txt", "d"},
+                            "索引页的名字须是以 .html 或 .htm 结尾的文件名：index.txt"},
+                    BadCase{"IndexOnlyAnExtension", {"--index=.html", "d"},
+                            "索引页的名字须是以 .html 或 .htm 结尾的文件名：.html"}),
     test::CaseName());
 
 TEST(UsageTest, HelpIsChineseWithTheOptionsAndAnExampleRun) {
   const std::string usage = UsageText();
   EXPECT_TRUE(usage.starts_with("用法：quillmere-cli [选项] 文件夹\n"));
-  for (const char* option : {"-e, --encoding gb2312|utf-8", "--flat", "-y, --yes", "-n, --no", "-h, --help",
-                             "--version", "示例：", "已经干完！"}) {
+  for (const char* option : {"-e, --encoding gb2312|utf-8", "--flat", "-y, --yes", "-n, --no", "-u, --update",
+                             "--dry-run", "--json", "--index[=名字]", "-q, --quiet, --silent", "_base64",
+                             "-h, --help", "--version", "示例：", "已经干完！"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_TRUE(usage.ends_with("\n\n主页：http://www.example.com\n")) << usage;
@@ -151,6 +195,68 @@ TEST(ParseAnswerTest, KnowsYesAndNoInBothLanguages) {
   for (const char* yes : {"y", "Y", "yes", " 是 ", "YES\r"}) EXPECT_EQ(ParseAnswer(yes), quill::Answer::Yes) << yes;
   for (const char* no : {"n", "No", "否"}) EXPECT_EQ(ParseAnswer(no), quill::Answer::No) << no;
   for (const char* neither : {"", "ja", "yn", "是否"}) EXPECT_EQ(ParseAnswer(neither), std::nullopt) << neither;
+}
+
+struct Base64Case {
+  const char* name;
+  std::string bytes;
+  std::string base64;
+};
+
+class Base64Test : public testing::TestWithParam<Base64Case> {};
+
+TEST_P(Base64Test, IsTheStandardFormWithPadding) { EXPECT_EQ(Base64(GetParam().bytes), GetParam().base64); }
+
+INSTANTIATE_TEST_SUITE_P(Rfc4648, Base64Test,
+                         testing::Values(Base64Case{"Empty", "", ""}, Base64Case{"One", "f", "Zg=="},
+                                         Base64Case{"Two", "fo", "Zm8="}, Base64Case{"Three", "foo", "Zm9v"},
+                                         Base64Case{"Six", "foobar", "Zm9vYmFy"},
+                                         Base64Case{"HighBytes", "\xB2\xE2\xFF", "suL/"}),
+                         test::CaseName());
+
+TEST(JsonLinesTest, ANameThatIsNotUtf8KeepsItsBytesInBase64) {
+  PageReport report;
+  report.source = NativeToPath("/d/\xB2\xE2.txt");
+  report.page = NativeToPath("/d/\xB2\xE2.html");
+  report.bytes = 42;
+  report.form = TextForm::CodePage936;
+  const std::string line = JsonPageLine(report);
+  ASSERT_TRUE(line.ends_with("\n"));
+  EXPECT_EQ(line.find('\n'), line.size() - 1);
+  const nlohmann::json object = nlohmann::json::parse(line);  // strict UTF-8
+  EXPECT_EQ(object["source"], "/d/\uFFFD\uFFFD.txt");
+  EXPECT_EQ(object["source_base64"], Base64("/d/\xB2\xE2.txt"));
+  EXPECT_EQ(object["page_base64"], Base64("/d/\xB2\xE2.html"));
+  EXPECT_EQ(object["kind"], "text");
+  EXPECT_EQ(object["action"], "written");
+  EXPECT_EQ(object["bytes"], 42);
+  EXPECT_EQ(object["encoding"], "cp936");
+
+  report.source = u"/d/中文.txt";
+  const nlohmann::json plain = nlohmann::json::parse(JsonPageLine(report));
+  EXPECT_EQ(plain["source"], "/d/中文.txt");
+  EXPECT_FALSE(plain.contains("source_base64"));
+}
+
+TEST(JsonLinesTest, ErrorAndEndLinesParse) {
+  const nlohmann::json error = nlohmann::json::parse(JsonErrorLine(53, u"找不到文件！\r\n/d", u""));
+  EXPECT_EQ(error["event"], "error");
+  EXPECT_EQ(error["number"], 53);
+  EXPECT_EQ(error["message"], "找不到文件！\r\n/d");
+  EXPECT_TRUE(error["file"].is_null());
+
+  PageTally tally;
+  tally.files = 3;
+  tally.written = 2;
+  tally.skipped = 1;
+  const nlohmann::json end =
+      nlohmann::json::parse(JsonEndLine(RunOutcome{RunOutcome::End::Declined, std::nullopt}, 1, tally, 0.25));
+  EXPECT_EQ(end["outcome"], "declined");
+  EXPECT_EQ(end["exit"], 1);
+  EXPECT_EQ(end["files"], 3);
+  EXPECT_EQ(end["written"], 2);
+  EXPECT_EQ(end["skipped"], 1);
+  EXPECT_EQ(end["seconds"], 0.25);
 }
 
 }  // namespace

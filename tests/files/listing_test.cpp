@@ -127,16 +127,18 @@ TEST_F(ListingTree, FirstCallEndsTheOpenListing) {
   EXPECT_THAT([] { Dir(); }, test::RaisesRunError(err::kInvalidCall));  // nothing open after the end
 }
 
-TEST(Listing, GivesNamesInOrderWithoutRegardToCase) {
+TEST(Listing, GivesNamesInNaturalOrderWithoutRegardToCase) {
   test::TempDir dir;
-  for (const char* name : {"b.txt", "C.gif", "a.txt", "B.txt", "10.png", "2.png", "\xE4\xB8\xAD.txt"}) {
+  for (const char* name : {"b.txt", "C.gif", "a.txt", "B.txt", "10.png", "2.png", "\xE4\xB8\xAD.txt",
+                           "第10章.txt", "第2章.txt", "p10.jpg", "P9.jpg"}) {
     dir.Write(name, "");
   }
   std::vector<Text> names;
   for (Text name = Dir(dir.PathText() + u"/*.*", kAttrFilesOnly); !name.empty(); name = Dir()) {
     names.push_back(name);
   }
-  EXPECT_EQ(names, (std::vector<Text>{u"10.png", u"2.png", u"a.txt", u"B.txt", u"b.txt", u"C.gif", u"中.txt"}));
+  EXPECT_EQ(names, (std::vector<Text>{u"2.png", u"10.png", u"a.txt", u"B.txt", u"b.txt", u"C.gif", u"P9.jpg",
+                                      u"p10.jpg", u"中.txt", u"第2章.txt", u"第10章.txt"}));
 }
 
 TEST(Listing, EmptyFolderGivesNoName) {

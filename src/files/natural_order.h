@@ -1,0 +1,26 @@
+#pragma once
+// The order in which a folder's entries are listed and an index names them:
+// the order a person looks for names in. Runs of ASCII digits compare by
+// their value ("第2章" before "第10章", "p9.jpg" before "p10.jpg"), every other
+// byte as it stands with A-Z folded to a-z. Names equal that way (such as
+// "p01" and "p1", or "a" and "A") are then ordered by their folded bytes, and
+// last by their bytes, so the order is total and the same on every run.
+
+#include <string_view>
+
+#include "platform/text.h"
+
+namespace quill {
+
+// The first step alone: negative, 0 or positive. Folding is done here, so the
+// arguments may be folded already or not.
+int NaturalCompare(std::string_view a, std::string_view b);
+
+// The whole order on two names in the system's bytes.
+bool NaturalLess(std::string_view a, std::string_view b);
+
+// The same order on two names as the tool's text (compared as the bytes they
+// stand for on the system).
+bool NaturalLess(TextView a, TextView b);
+
+}  // namespace quill
