@@ -189,7 +189,8 @@ Text ConsoleHost::FolderText() { return NativeToPath(options_.folder); }
 
 void ConsoleHost::Finish() {
   if (lineOpen_) Print("");
-  if (!linksPassedOver_.empty()) Print(LinksPassedOverText(linksPassedOver_.size()));
+  // With JSON each link is named on standard output instead.
+  if (!linksPassedOver_.empty() && !options_.json) Print(LinksPassedOverText(linksPassedOver_.size()));
   // With JSON the summary is the last line on standard output.
   if (options_.quiet && !options_.json && !lastStatus_.empty()) Print(ConsoleBytes(lastStatus_) + "\n");
 }

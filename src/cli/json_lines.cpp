@@ -127,6 +127,14 @@ std::string JsonErrorLine(std::optional<int32_t> number, TextView message, TextV
   return Line(line);
 }
 
+std::string JsonLinkLine(TextView link) {
+  Json line;
+  line["event"] = "link";
+  line["action"] = "passed-over";
+  PutName(line, "path", link);
+  return Line(line);
+}
+
 std::string JsonEndLine(const RunOutcome& outcome, int exitCode, const PageTally& tally, double seconds) {
   Json line;
   line["event"] = "end";

@@ -35,6 +35,10 @@ std::string JsonPageLine(const PageReport& report);
 // empty.
 std::string JsonErrorLine(std::optional<int32_t> number, TextView message, TextView file);
 
+// {"event":"link","action":"passed-over","path":...}: a link to a file that
+// leads out of the folder, which the run did not follow.
+std::string JsonLinkLine(TextView link);
+
 // {"event":"end", ...}: the last line.
 std::string JsonEndLine(const RunOutcome& outcome, int exitCode, const PageTally& tally, double seconds);
 

@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
           outcome.error ? std::optional<int32_t>(outcome.error->Number()) : std::nullopt;
       WriteAll(STDOUT_FILENO, JsonErrorLine(number, host.LastMessage(), host.LastMessageFile()));
     }
+    for (const quill::Text& link : host.PassedOverLinks()) WriteAll(STDOUT_FILENO, JsonLinkLine(link));
     WriteAll(STDOUT_FILENO, JsonEndLine(outcome, code, host.Tally(), elapsed.count()));
   }
   return code;

@@ -219,6 +219,32 @@ INSTANTIATE_TEST_SUITE_P(Times, UpdateSharedPageTest,
 // ---------------------------------------------------------------------------
 // JSON Lines: every line parses and tells what was written.
 
+// A link out of the folder is named in the JSON output, and only there.
+TEST(JsonTest, LinksPassedOverAreNamedBeforeTheEnd) {
+  test::TempDir outside;
+  outside.Write("secret.txt", "private");
+  test::TempDir dir;
+  dir.Write("a.txt", "text");
+  fs::create_symlink(outside.Path() / "secret.txt", dir.Path() / "notes.txt");
+
+  const Result plain = RunCli({"--flat"}, dir);
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  EXPECT_NE(plain.err.find("【注意】有 1 个链接指向所选文件夹以外的文件，已跳过，没有转换。"), std::string::npos)
+      << plain.err;
+
+  fs::remove(dir.Path() / "a.html");
+  const Result r = RunCli({"--json", "--quiet", "--flat"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::vector<Json> lines = JsonLines(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_EQ(lines[1]["event"], "link");
+  EXPECT_EQ(lines[1]["action"], "passed-over");
+  EXPECT_EQ(lines[1]["path"], (dir.Path() / "notes.txt").string());
+  EXPECT_EQ(lines[2]["event"], "end");
+  EXPECT_FALSE(dir.Exists("notes.html"));
+}
+
 TEST(JsonTest, EveryLineParsesAndMatchesThePagesWritten) {
   test::TempDir dir;
   dir.Write("第10章.txt", "\xEF\xBB\xBF十");
