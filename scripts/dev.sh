@@ -7,7 +7,7 @@
 #   scripts/dev.sh run      apt, then build the release and start the window
 #   scripts/dev.sh cli ARGS apt, then build the release and run quillmere-cli ARGS
 #   scripts/dev.sh bench    apt, then build the release and run the benchmarks
-#   scripts/dev.sh fuzz [S] apt, then build the fuzz targets and run each for S seconds
+#   scripts/dev.sh fuzz [S] apt, then build the fuzz targets and run each for S seconds (see scripts/fuzz.sh)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -96,7 +96,7 @@ case "${1:-}" in
   fuzz)
     install_packages
     shift
-    exec scripts/fuzz.sh "${1:-600}"
+    exec scripts/fuzz.sh "${@:-600}"
     ;;
   *)
     sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'

@@ -72,6 +72,16 @@ Key ShortKey(char letter) {
   }
 }
 
+// The option letter at `k` of a group with all of its bytes, so that an
+// unknown one typed in UTF-8 is named as the character the user typed, not by
+// a first byte that prints as garbage. A byte that starts no valid sequence
+// stands alone, as it came.
+std::string LetterAt(std::string_view group, size_t k) {
+  const Text rest = NativeToPath(group.substr(k, 4));
+  const size_t units = rest.size() > 1 && rest[0] >= 0xD800 && rest[0] <= 0xDBFF ? 2 : 1;
+  return PathToNative(TextView(rest).substr(0, units));
+}
+
 }  // namespace
 
 ParsedArguments ParseArguments(const std::vector<std::string>& args) {
@@ -148,7 +158,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
         const Key key = ShortKey(arg[k]);
         std::optional<std::string> value;
         if (key == Key::Encoding && k + 1 < arg.size()) value = arg.substr(k + 1);
-        if (!apply(key, std::string{'-', arg[k]}, value)) return parsed;
+        if (!apply(key, "-" + LetterAt(arg, k), value)) return parsed;
         if (key == Key::Encoding) break;
       }
     }

@@ -102,6 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"EmptyFolder", {""}, "文件夹不能为空"},
                     BadCase{"UnknownLong", {"--fast", "d"}, "未知的选项：--fast"},
                     BadCase{"UnknownShort", {"-x", "d"}, "未知的选项：-x"},
+                    // Named whole, not by the first byte of its UTF-8 sequence.
+                    BadCase{"UnknownShortNotAscii", {"-yé", "d"}, "未知的选项：-é"},
+                    BadCase{"UnknownShortOutsideTheBmp", {"-𝄞x", "d"}, "未知的选项：-𝄞"},
+                    BadCase{"UnknownShortNotUtf8", {"-\xB2\xE2", "d"}, "未知的选项：-\xB2"},
                     BadCase{"UnknownEncoding", {"-e", "big5", "d"}, "不支持的编码：big5（可用 gb2312 或 utf-8）"},
                     BadCase{"EncodingWithoutValue", {"d", "--encoding"}, "--encoding 缺少编码"},
                     BadCase{"ShortEncodingWithoutValue", {"d", "-e"}, "-e 缺少编码"},
