@@ -22,7 +22,8 @@ _quillmere_cli() {
       return
       ;;
     -*)
-      COMPREPLY=($(compgen -W '-e --encoding --flat -y --yes -n --no -h --help --version' -- "$cur"))
+      COMPREPLY=($(compgen -W '-e --encoding --flat -y --yes -n --no -u --update --dry-run --json --index
+        -q --quiet --silent -h --help --version' -- "$cur"))
       return
       ;;
   esac

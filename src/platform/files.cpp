@@ -164,7 +164,10 @@ int FileTable::OpenReplacement(int16_t number, TextView path, const std::string&
     throw ErrnoToRunError(failure, path);
   }
   if (replacing) {
-    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) (void)::fchown(fd, st.st_uid, st.st_gid);
+    // An owner that cannot be given back leaves the page the writer's, which
+    // is no reason to end the run. ("!" because the fortified headers warn
+    // on an ignored result even through a cast to void.)
+    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) (void)!::fchown(fd, st.st_uid, st.st_gid);
     (void)::fchmod(fd, mode);
   }
   // Held while the file is written, so that no later run takes it for a
