@@ -22,6 +22,8 @@
 namespace quill {
 namespace {
 
+bool g_removeLeftovers = true;
+
 // Attribute bits besides the folder bit. The listing shows exactly the entries
 // whose word carries none of them, so the listing and the attribute query can
 // never disagree about an entry (but for links that lead out of the root,
@@ -164,7 +166,7 @@ struct Listing {
       if (IsHiddenName(name)) {
         // ".", ".." and this system's hidden entries, among them what a
         // killed run left behind while it replaced a page.
-        RemoveIfLeftover(::dirfd(dir), entry->d_name);
+        if (g_removeLeftovers) RemoveIfLeftover(::dirfd(dir), entry->d_name);
         continue;
       }
       if (!pattern.empty() && ::fnmatch(pattern.c_str(), entry->d_name, 0) != 0) continue;
@@ -277,6 +279,8 @@ bool LinkStaysInside(TextView root, TextView path) {
   const std::optional<std::string> target = Resolved(PathToNative(path));
   return resolvedRoot && target && Within(*resolvedRoot, *target);
 }
+
+void SetLeftoverRemoval(bool on) { g_removeLeftovers = on; }
 
 std::vector<Text> TakePassedOverLinks() {
   std::vector<Text> links;

@@ -41,4 +41,9 @@ bool LinkStaysInside(TextView root, TextView path);
 // order; the record starts empty again.
 std::vector<Text> TakePassedOverLinks();
 
+// Whether listings remove what killed runs left behind while they replaced a
+// page (on until said otherwise). A dry run promises to change nothing, so it
+// turns this off.
+void SetLeftoverRemoval(bool on);
+
 }  // namespace quill

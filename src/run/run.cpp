@@ -431,6 +431,7 @@ RunOutcome Conduct(Conversion& run) {
 
 RunOutcome RunConversion(RunState& state, RunHost& host, const RunOptions& options) {
   TakePassedOverLinks();  // what earlier listings noted is not this run's
+  SetLeftoverRemoval(!options.dryRun);
   ImageProperty probe;
   Conversion run{state, host, options, probe, {}, {}, {}, {}};
   const RunOutcome outcome = Conduct(run);

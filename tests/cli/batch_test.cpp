@@ -5,6 +5,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -91,6 +93,13 @@ class DryRunTest : public testing::TestWithParam<DryRunCase> {
     dir.Write("sub/c.txt", "more");
     SetTime(dir, "a.txt", 1000);
     SetTime(dir, "a.html", 2000);
+    // What a killed run left behind: a real run removes it, a dry run must not.
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string leftover = ".quillmere-" + std::to_string(ended) + "-0123456789abcdef.tmp";
+    dir.Write(leftover, "part of a page");
+    SetTime(dir, leftover, 1000);
   }
   test::TempDir dir;
 };
