@@ -18,4 +18,5 @@ for program in build/release/bench/*_bench build/release/bench/window/window_ben
 done
 
 echo "== quillmere-cli end to end"
-QUILL_CLI=$PWD/build/release/src/cli/quillmere-cli scripts/bench-run.sh "${1:-5}"
+QUILL_CLI=$PWD/build/release/src/cli/quillmere-cli QUILL_HEAD_PAGES=$PWD/build/release/bench/head_pages \
+  scripts/bench-run.sh "${1:-5}"

@@ -1,5 +1,7 @@
 #include "page/page.h"
 
+#include <cstring>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -35,6 +37,24 @@ size_t NextPairOrLf(const char16_t* t, size_t from, size_t n) {
     if (t[i] == u'\n' || (t[i] == u' ' && i + 1 < n && t[i + 1] == u' ')) return i;
   }
   return n;
+}
+
+// The last place before `end` where a space or an LF stands, or `npos`.
+size_t PrevSpaceOrLf(const char16_t* t, size_t end) {
+  size_t i = end;
+#ifdef __SSE2__
+  const __m128i space = _mm_set1_epi16(u' '), lf = _mm_set1_epi16(u'\n');
+  for (; i >= 8; i -= 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i - 8));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(a, space), _mm_cmpeq_epi16(a, lf)));
+    if (mask != 0) return i - 8 + static_cast<size_t>((31 - __builtin_clz(static_cast<unsigned>(mask))) >> 1);
+  }
+#endif
+  while (i > 0) {
+    --i;
+    if (t[i] == u' ' || t[i] == u'\n') return i;
+  }
+  return TextView::npos;
 }
 
 // Where a line ends: `begin` is the index of its CR LF or lone LF (the text's
@@ -110,6 +130,71 @@ void AppendHead(Text& page, TextView charset, TextView title) {
   AppendLine(page, u"</head>");
   AppendLine(page, u"");
   AppendLine(page, u"<body>");
+}
+
+// Walks the lines of `text` as the page composition does, calling the line
+// hook before each and following the line cursor, without writing anything.
+// Gives how many units the page's body adds to the text (space pairs and line
+// breaks), or nothing when the hook answered stop.
+std::optional<size_t> WalkLines(TextView text, const LineHook& lineHook, int32_t* lineStart, int32_t* linePos) {
+  const char16_t* t = text.data();
+  const size_t n = text.size();
+  size_t added = 0, breaks = 0;
+  for (size_t start = 0;;) {
+    if (lineStart) *lineStart = static_cast<int32_t>(start + added + 1);
+    if (!lineHook()) return std::nullopt;
+    size_t i = NextPairOrLf(t, start, n);
+    while (i < n && t[i] == u' ') {
+      added += kNbspPair.size() - 2;
+      i = NextPairOrLf(t, i + 2, n);
+    }
+    const LineEnd end = EndAtLf(t, start, i, n);
+    if (end.begin == n) {
+      if (linePos) *linePos = 0;
+      return added + breaks;
+    }
+    if (linePos) *linePos = static_cast<int32_t>(end.begin + added + 1);
+    breaks += kCrLf.size() + kBreak.size() - (end.next - end.begin);
+    start = end.next;
+  }
+}
+
+// Puts `piece` just before `w` in `page` and moves `w` to its start.
+void PutBefore(char16_t* page, size_t& w, TextView piece) {
+  w -= piece.size();
+  std::memcpy(page + w, piece.data(), piece.size() * sizeof(char16_t));
+}
+
+// Turns the text standing at the start of `page` (its first `n` units) into
+// the page's body ending at `w`, from the back: each unit moves only towards
+// the end, never over a unit still to be read. Gives where the body begins.
+size_t ExpandBodyBackwards(char16_t* page, size_t n, size_t w) {
+  size_t r = n;
+  while (r > 0) {
+    const size_t j = PrevSpaceOrLf(page, r);
+    const size_t plain = j == TextView::npos ? 0 : j + 1;
+    w -= r - plain;
+    std::memmove(page + w, page + plain, (r - plain) * sizeof(char16_t));
+    if (j == TextView::npos) break;
+    if (page[j] == u'\n') {
+      // CR LF or a lone LF: either way the page has CR LF and a break.
+      r = (j > 0 && page[j - 1] == u'\r') ? j - 1 : j;
+      PutBefore(page, w, kBreak);
+      PutBefore(page, w, kCrLf);
+      continue;
+    }
+    // A run of spaces pairs from its first space on; an odd one stays last.
+    size_t s = j;
+    while (s > 0 && page[s - 1] == u' ') --s;
+    size_t k = j + 1 - s;
+    if (k % 2 == 1) {
+      page[--w] = u' ';
+      --k;
+    }
+    for (; k > 0; k -= 2) PutBefore(page, w, kNbspPair);
+    r = s;
+  }
+  return w;
 }
 
 }  // namespace
@@ -193,6 +278,23 @@ std::optional<Text> ComposeTextPage(TextView charset, TextView title, TextView t
     page.append(kBreak);
     start = end.next;
   }
+}
+
+std::optional<Text> ComposeTextPageInPlace(TextView charset, TextView title, Text& text, const LineHook& lineHook,
+                                           int32_t* lineStart, int32_t* linePos) {
+  const std::optional<size_t> added = WalkLines(text, lineHook, lineStart, linePos);
+  if (!added) return std::nullopt;
+  const Text head = BeginTextPage(charset, title);
+  const size_t n = text.size();
+  const size_t size = head.size() + n + *added + kTextEnd.size();
+  Text page = std::move(text);
+  text = Text();
+  page.resize(size);
+  size_t w = size;
+  PutBefore(page.data(), w, kTextEnd);
+  w = ExpandBodyBackwards(page.data(), n, w);
+  PutBefore(page.data(), w, head);
+  return page;
 }
 
 }  // namespace quill

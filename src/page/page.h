@@ -38,4 +38,11 @@ using LineHook = std::function<bool()>;
 std::optional<Text> ComposeTextPage(TextView charset, TextView title, TextView text, const LineHook& lineHook,
                                     int32_t* lineStart = nullptr, int32_t* linePos = nullptr);
 
+// The same page, composed in the storage of `text`, which the page takes over
+// (a text read by ReadTextFile has room for it; `text` is left empty), so that
+// text and page never stand in memory side by side. The lines are all seen, with the line hook,
+// before the text is touched: when the hook answers stop, `text` is as it was.
+std::optional<Text> ComposeTextPageInPlace(TextView charset, TextView title, Text& text, const LineHook& lineHook,
+                                           int32_t* lineStart = nullptr, int32_t* linePos = nullptr);
+
 }  // namespace quill

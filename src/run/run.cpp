@@ -129,7 +129,7 @@ void Convert(RunState& state, RunHost& host, ImageProperty& probe) {
         case TextReadResult::Decoded: {
           state.sText = std::move(read.text);
           std::optional<Text> page =
-              ComposeTextPage(charset, title, state.sText, lineHook, &state.lStart, &state.lPos);
+              ComposeTextPageInPlace(charset, title, state.sText, lineHook, &state.lStart, &state.lPos);
           if (!page) {
             EndRun(state, host);
             return;
