@@ -46,7 +46,10 @@ class ByteSource {
 class PictureProbe {
  public:
   // The results of the first kHeadSize bytes of a file, zero past its end.
-  static ProbeResult Head(std::span<const uint8_t, kHeadSize> b);
+  // `reach`, when given, receives how many of the first bytes the results
+  // depend on: whatever stands from there on, they are the same. A reader
+  // that has read only a small head first reads on only when it is too short.
+  static ProbeResult Head(std::span<const uint8_t, kHeadSize> b, size_t* reach = nullptr);
 
   // Goes on with a walk that Head left at `result.resumeAt`, reading only
   // around each segment's marker and length, and finally the frame header.
@@ -56,6 +59,8 @@ class PictureProbe {
   static void Continue(ProbeResult& result, ByteSource& file);
 
  private:
+  // Head's work; `last` grows to the highest index it reads.
+  static ProbeResult Scan(std::span<const uint8_t, kHeadSize> b, int64_t& last);
   // The JPEG results from a frame header whose marker code is at f[0].
   static void TakeFrame(ProbeResult& result, const uint8_t* f);
 };
