@@ -6,6 +6,10 @@
 
 #include "platform/codepage.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace quill {
 namespace {
 
@@ -40,6 +44,21 @@ unsigned char* PutUtf8(TextView page, unsigned char* o) {
   const char16_t* s = page.data();
   size_t i = 0;
   while (i < n) {
+#ifdef __SSE2__
+    // Runs of ASCII, sixteen units at a time.
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    while (i + 16 <= n) {
+      const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(lo, hi), high), _mm_setzero_si128())) !=
+          0xFFFF) {
+        break;
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(lo, hi));
+      o += 16;
+      i += 16;
+    }
+#endif
     while (i + 4 <= n && FourAscii(s + i)) {
       for (size_t k = 0; k < 4; ++k) o[k] = static_cast<unsigned char>(s[i + k]);
       o += 4;

@@ -165,6 +165,35 @@ void PutBefore(char16_t* page, size_t& w, TextView piece) {
   std::memcpy(page + w, piece.data(), piece.size() * sizeof(char16_t));
 }
 
+// Moves `count` units from `from` up to `to`, which lies at least eight units
+// higher: the text moves towards the end of its storage by the page's head and
+// more. Lines are short, so this stays clear of a library call per piece.
+void MoveUp(char16_t* page, size_t to, size_t from, size_t count) {
+#ifdef __SSE2__
+  if (count >= 8) {
+    // Eight at a time from the back; each store lands where the source has
+    // already been read. The first eight go last, overlapping what is done.
+    size_t k = count;
+    while (k >= 8) {
+      k -= 8;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(page + to + k),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(page + from + k)));
+    }
+    if (k > 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(page + to),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(page + from)));
+    }
+    return;
+  }
+  while (count > 0) {
+    --count;
+    page[to + count] = page[from + count];
+  }
+#else
+  std::memmove(page + to, page + from, count * sizeof(char16_t));
+#endif
+}
+
 // Turns the text standing at the start of `page` (its first `n` units) into
 // the page's body ending at `w`, from the back: each unit moves only towards
 // the end, never over a unit still to be read. Gives where the body begins.
@@ -174,7 +203,7 @@ size_t ExpandBodyBackwards(char16_t* page, size_t n, size_t w) {
     const size_t j = PrevSpaceOrLf(page, r);
     const size_t plain = j == TextView::npos ? 0 : j + 1;
     w -= r - plain;
-    std::memmove(page + w, page + plain, (r - plain) * sizeof(char16_t));
+    MoveUp(page, w, plain, r - plain);
     if (j == TextView::npos) break;
     if (page[j] == u'\n') {
       // CR LF or a lone LF: either way the page has CR LF and a break.

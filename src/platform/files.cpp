@@ -53,7 +53,7 @@ void FileTable::Open(int16_t number, TextView path, OpenMode mode) {
       ::close(fd);
       Raise(err::kPathFileAccess);
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Reading a regular file never waits on the flag, so it can stay set.
   } else {
     // Emptied only after a look at what was opened. A page is only ever
     // written into a regular file that has no other name: a device or a pipe
