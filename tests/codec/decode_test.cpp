@@ -229,6 +229,22 @@ INSTANTIATE_TEST_SUITE_P(
                     PieceEdgeCase{"Utf16Be", "\xFE\xFF", "\x4E\x2D", "\xD8\x3D\xDE\x00"s, "\x00\x41\x42"s}),
     test::CaseName());
 
+// The piece buffer is kept from file to file: nothing of a longer text before
+// reaches a shorter one, nor a text that was refused or failed.
+TEST_F(ReadTextFileTest, NothingOfAnEarlierTextReachesTheNext) {
+  const std::string longText = Repeat("\xD6\xD0", 1 << 20) + "\xEF\xBB\xBF\xF4\x90\x80\x80";
+  dir.Write("long.txt", longText);
+  dir.Write("bad.txt", "\xEF\xBB\xBF" + Repeat("\xE4\xB8\xAD", 1 << 19) + "\xF4\x90\x80\x80");
+  dir.Write("utf32.txt", "\xFF\xFE\x00\x00"s + Repeat("x", 3 << 19));
+  dir.Write("short.txt", "ab\xD6");
+  EXPECT_TRUE(ReadTextFile(dir.TextOf("long.txt"), kNo).text == Decode(longText).text);
+  EXPECT_EQ(ReadTextFile(dir.TextOf("short.txt"), kNo).text, u"ab?");
+  EXPECT_EQ(ErrorOf([&] { ReadTextFile(dir.TextOf("bad.txt"), kNo); }), err::kInvalidCall);
+  EXPECT_EQ(ReadTextFile(dir.TextOf("short.txt"), kNo).text, u"ab?");
+  EXPECT_EQ(ReadTextFile(dir.TextOf("utf32.txt"), kNo).kind, TextReadResult::Refused);
+  EXPECT_EQ(ReadTextFile(dir.TextOf("short.txt"), kNo).text, u"ab?");
+}
+
 TEST_F(ReadTextFileTest, MissingFileIsFileNotFound) {
   EXPECT_EQ(ErrorOf([&] { ReadTextFile(dir.TextOf("gone.txt"), kNo); }), err::kFileNotFound);
 }
