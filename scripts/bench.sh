@@ -36,7 +36,7 @@ value() {
     inside && $0 ~ "\"" field "\":" { v = $0; sub(/^[^:]*: */, "", v); sub(/,? *$/, "", v); print v; exit }' "$1"
 }
 # line LABEL VALUE GOAL-TEXT MET: one summary line.
-line() { printf "  %-44s %10s   %s\n" "$1" "$2" "$3"; }
+line() { printf "  %-48s %10s   %s\n" "$1" "$2" "$3"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b == 0) print "-"; else printf "%.2fx", a / b }'; }
 
 echo

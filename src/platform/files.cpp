@@ -68,7 +68,10 @@ void FileTable::Open(int16_t number, TextView path, OpenMode mode) {
       ::close(fd);
       Raise(err::kPathFileAccess);
     }
-    if (::ftruncate(fd, 0) != 0) {
+    // A file just created is empty already. Emptying it all the same would
+    // make some file systems (ext4) write it out at its close, as they do
+    // for a file that was cut short and written anew.
+    if (st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
       const int failure = errno;
       ::close(fd);
       throw ErrnoToRunError(failure, path);
