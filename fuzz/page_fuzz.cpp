@@ -65,9 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QUILL_FUZZ_CHECK(!ComposeTextPage(u"gb2312", u"t", text, [&] { return ++calls < stopAt; }).has_value());
     QUILL_FUZZ_CHECK(calls == stopAt);
     calls = 0;
-    Text own(text);
-    QUILL_FUZZ_CHECK(!ComposeTextPageInPlace(u"gb2312", u"t", own, [&] { return ++calls < stopAt; }).has_value());
-    QUILL_FUZZ_CHECK(own == text);
+    Text kept(text);
+    QUILL_FUZZ_CHECK(!ComposeTextPageInPlace(u"gb2312", u"t", kept, [&] { return ++calls < stopAt; }).has_value());
+    QUILL_FUZZ_CHECK(kept == text);
   }
   return 0;
 }
