@@ -236,8 +236,8 @@ void CopyBack(const fs::path& in, const fs::path& out, Stages& stages) {
   });
 }
 
-// The text path as the run takes it: the text is kept while the page is
-// composed and written.
+// The text path as the run takes it: the page is composed in the text's own
+// storage and written.
 void TextPath(const fs::path& in, const fs::path& out, PageEncoding encoding, Stages& stages) {
   FileTable& files = FileTable::Instance();
   TextReadResult text;
@@ -245,7 +245,7 @@ void TextPath(const fs::path& in, const fs::path& out, PageEncoding encoding, St
   stages.Run(0, [&] { text = ReadTextFile(PathOf(in), files.FreeFile()); });
   stages.Run(1, [&] {
     const TextView charset = encoding == PageEncoding::Utf8 ? u"utf-8" : u"gb2312";
-    page = ComposeTextPage(charset, u"text", text.text, [] { return true; });
+    page = ComposeTextPageInPlace(charset, u"text", text.text, [] { return true; });
   });
   stages.Run(2, [&] { WritePage(PathOf(out), files.FreeFile(), *page, encoding); });
 }

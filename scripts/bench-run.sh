@@ -1,30 +1,39 @@
 #!/usr/bin/env bash
-# End-to-end timing of quillmere-cli against copying the same files.
+# End-to-end timing of quillmere-cli against baselines timed in the same run.
 #
 #   scripts/bench-run.sh [runs]
 #
 # Makes a tree of 1,000 texts (1 KB to 1 MB, sizes spread evenly on a log
 # scale, half GBK and half UTF-8) and 1,000 pictures (GIF, PNG, JPEG, BMP) in
-# 50 folders, then times a run in each encoding against `cp -r` of the tree,
-# and one 100 MB text alone against copying that file. Prints each ratio and
-# the peak memory of every run. The tree is also converted in UTF-8 over the
-# pages of an earlier run (--yes), which is where replacing a page costs most.
-# Needs hyperfine and GNU time (/usr/bin/time).
-# QUILL_CLI names the program to time; by default the release build is made.
-# QUILL_CLI_BEFORE names another build (of an earlier commit, say) to time on
-# the same tree in the same session; its ratio to QUILL_CLI is printed too.
+# 50 folders, the same pictures alone in a tree of their own, and a 100 MB GBK
+# text with its UTF-8 copy (after a mark). Each is converted in both encodings
+# and compared with what it is measured against:
+#   the tree          with `cp -r` of the tree              goal: at most 2.5x
+#   the pictures      with head_pages (open, read 512 bytes,
+#                     close, write a page of the same length) goal: at most 1.2x
+#   the 100 MB texts  with iconv to the other encoding      goal: at most 1.0x
+#                     and with `cp` of the file             goal: at most 4x
+#   peak memory of a 100 MB text, over the text's size      goal: at most 3x
+# The tree is also converted in UTF-8 over the pages of an earlier run (--yes),
+# where replacing a page (written beside it, then renamed) costs most.
+# Prints each ratio beside its goal, wall clock and processor time (user and
+# system), and every peak. Needs hyperfine, iconv and GNU time (/usr/bin/time).
+# QUILL_CLI names the program to time and QUILL_HEAD_PAGES the baseline; by
+# default the release build makes both.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${1:-5}
 
-for tool in hyperfine /usr/bin/time; do
+for tool in hyperfine iconv /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench-run: $tool is missing" >&2; exit 1; }
 done
 
-if [ -z "${QUILL_CLI:-}" ]; then
-  (cd "$here" && cmake --preset release >/dev/null && cmake --build --preset release --target quillmere-cli >/dev/null)
-  QUILL_CLI=$here/build/release/src/cli/quillmere-cli
+if [ -z "${QUILL_CLI:-}" ] || [ -z "${QUILL_HEAD_PAGES:-}" ]; then
+  (cd "$here" && cmake --preset release >/dev/null &&
+    cmake --build --preset release --target quillmere-cli head_pages >/dev/null)
+  QUILL_CLI=${QUILL_CLI:-$here/build/release/src/cli/quillmere-cli}
+  QUILL_HEAD_PAGES=${QUILL_HEAD_PAGES:-$here/build/release/bench/head_pages}
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillmere-bench-XXXXXX")
@@ -67,61 +76,85 @@ for i in $(seq 0 999); do
   k=$((i % 4))
   { printf "${headers[$k]}"; head -c "${picture_sizes[$i]}" /dev/zero; } >"$folder/picture$i.${kinds[$k]}"
 done
-mkdir -p "$work/big"
+mkdir -p "$work/big" "$work/big-utf8" "$work/pictures"
 fill "$gbk_line" $((100 * 1024 * 1024)) "$work/big/big.txt"
-echo "tree: $(du -sh "$tree" | cut -f1), big text: $(du -sh "$work/big/big.txt" | cut -f1)" >&2
+{ printf '\xef\xbb\xbf'; iconv -f GBK -t UTF-8 "$work/big/big.txt"; } >"$work/big-utf8/big.txt"
+(cd "$tree" && find . -name 'picture*' -exec cp --parents {} "$work/pictures" \;)
+echo "tree: $(du -sh "$tree" | cut -f1), big texts: $(du -sh "$work/big/big.txt" | cut -f1)," \
+  "$(du -sh "$work/big-utf8/big.txt" | cut -f1)" >&2
 
-clean_pages="find '$tree' '$work/big' -name '*.html' -delete"
-programs=("$QUILL_CLI")
-labels=("quillmere-cli")
-if [ -n "${QUILL_CLI_BEFORE:-}" ]; then
-  programs=("$QUILL_CLI_BEFORE" "$QUILL_CLI")
-  labels=("before" "quillmere-cli")
-fi
-tree_runs=(-n 'cp -r' --prepare "rm -rf '$work/copy'" "cp -r '$tree' '$work/copy'")
-for k in "${!programs[@]}"; do
-  p=${programs[$k]} l=${labels[$k]}
-  tree_runs+=(-n "$l gb2312" --prepare "$clean_pages" "'$p' -e gb2312 '$tree' 2>/dev/null"
-              -n "$l utf-8" --prepare "$clean_pages" "'$p' -e utf-8 '$tree' 2>/dev/null"
-              -n "$l utf-8 replacing" --prepare "[ -e '$tree/folder0/text0.html' ] || '$p' -e utf-8 '$tree' 2>/dev/null"
-              "'$p' -e utf-8 --yes '$tree' 2>/dev/null")
-done
-hyperfine --runs "$runs" --warmup 1 --export-csv "$work/tree.csv" "${tree_runs[@]}"
+clean_pages="find '$tree' '$work/pictures' '$work/big' '$work/big-utf8' -name '*.html' -delete"
+cli() { echo "'$QUILL_CLI' -e $1 '$2' 2>/dev/null"; }
+hyperfine --runs "$runs" --warmup 1 --export-csv "$work/tree.csv" \
+  -n 'cp -r' --prepare "rm -rf '$work/copy'" "cp -r '$tree' '$work/copy'" \
+  -n 'quillmere-cli tree gb2312' --prepare "$clean_pages" "$(cli gb2312 "$tree")" \
+  -n 'quillmere-cli tree utf-8' --prepare "$clean_pages" "$(cli utf-8 "$tree")" \
+  -n 'quillmere-cli tree utf-8 replacing' --prepare "[ -e '$tree/folder0/text0.html' ] || $(cli utf-8 "$tree")" \
+  "'$QUILL_CLI' -e utf-8 --yes '$tree' 2>/dev/null"
+hyperfine --runs "$runs" --warmup 1 --export-csv "$work/pictures.csv" \
+  -n 'head_pages' --prepare "$clean_pages" "'$QUILL_HEAD_PAGES' '$work/pictures'" \
+  -n 'quillmere-cli pictures gb2312' --prepare "$clean_pages" "$(cli gb2312 "$work/pictures")" \
+  -n 'quillmere-cli pictures utf-8' --prepare "$clean_pages" "$(cli utf-8 "$work/pictures")"
 hyperfine --runs "$runs" --warmup 1 --export-csv "$work/big.csv" \
-  -n 'cp 100 MB' --prepare "rm -f '$work/copy.txt'" "cp '$work/big/big.txt' '$work/copy.txt'" \
-  -n 'quillmere-cli 100 MB gb2312' --prepare "$clean_pages" "'$QUILL_CLI' -e gb2312 '$work/big' 2>/dev/null" \
-  -n 'quillmere-cli 100 MB utf-8' --prepare "$clean_pages" "'$QUILL_CLI' -e utf-8 '$work/big' 2>/dev/null"
+  -n 'cp 100 MB GBK' --prepare "rm -f '$work/copy.txt'" "cp '$work/big/big.txt' '$work/copy.txt'" \
+  -n 'iconv -f GBK -t UTF-8' --prepare "rm -f '$work/copy.txt'" \
+  "iconv -f GBK -t UTF-8 '$work/big/big.txt' >'$work/copy.txt'" \
+  -n 'quillmere-cli 100 MB GBK gb2312' --prepare "$clean_pages" "$(cli gb2312 "$work/big")" \
+  -n 'quillmere-cli 100 MB GBK utf-8' --prepare "$clean_pages" "$(cli utf-8 "$work/big")"
+# iconv stops at the mark, which the code page lacks; -c passes over it.
+hyperfine --runs "$runs" --warmup 1 --export-csv "$work/big-utf8.csv" \
+  -n 'cp 100 MB UTF-8' --prepare "rm -f '$work/copy.txt'" "cp '$work/big-utf8/big.txt' '$work/copy.txt'" \
+  -n 'iconv -f UTF-8 -t GBK' --prepare "rm -f '$work/copy.txt'" \
+  "iconv -c -f UTF-8 -t GBK '$work/big-utf8/big.txt' >'$work/copy.txt'" \
+  -n 'quillmere-cli 100 MB UTF-8 gb2312' --prepare "$clean_pages" "$(cli gb2312 "$work/big-utf8")" \
+  -n 'quillmere-cli 100 MB UTF-8 utf-8' --prepare "$clean_pages" "$(cli utf-8 "$work/big-utf8")"
 
+# ratios CSV BASELINE GOAL: every quillmere-cli row of CSV against the row
+# named BASELINE. Columns: command, mean, stddev, median, user, system, ...
+ratios() {
+  awk -F, -v base="$2" -v goal="$3" '
+    NR > 1 { wall[$1] = $2; cpu[$1] = $5 + $6; order[++n] = $1 }
+    END {
+      for (i = 1; i <= n; i++) {
+        c = order[i]
+        if (c !~ /^quillmere-cli/) continue
+        r = wall[c] / wall[base]
+        printf "  %-36s %5.2fx %-26s wall, %5.2fx processor   goal %4.1fx %s\n", c, r, "of " base,
+               cpu[c] / cpu[base], goal, (r <= goal ? "met" : "NOT MET")
+      }
+    }' "$1"
+}
 echo
-echo "ratios to the copy, wall clock and processor time (goal for the tree: at most 3):"
-for csv in "$work/tree.csv" "$work/big.csv"; do
-  # Columns: command, mean, stddev, median, user, system, ...; the first row
-  # after the header is the copy.
-  awk -F, 'NR == 2 { wall = $2; cpu = $5 + $6 }
-           NR > 2 { printf "  %s: %.2fx wall, %.2fx processor\n", $1, $2 / wall, ($5 + $6) / cpu }' "$csv"
-done
-
-if [ -n "${QUILL_CLI_BEFORE:-}" ]; then
-  echo
-  echo "quillmere-cli against before, wall clock and processor time:"
-  # The before rows come right after the copy, the same runs of quillmere-cli follow.
-  awk -F, 'NR > 1 && $1 ~ /^"?before / { name = $1; sub(/^"?before /, "", name); wall[name] = $2; cpu[name] = $5 + $6 }
-           NR > 1 && $1 ~ /^"?quillmere-cli / { name = $1; sub(/^"?quillmere-cli /, "", name);
-             printf "  %s: %.3fx wall, %.3fx processor\n", name, $2 / wall[name], ($5 + $6) / cpu[name] }' "$work/tree.csv"
-fi
+echo "ratios (wall clock decides; processor time is user and system):"
+ratios "$work/tree.csv" 'cp -r' 2.5
+ratios "$work/pictures.csv" 'head_pages' 1.2
+ratios "$work/big.csv" 'iconv -f GBK -t UTF-8' 1.0
+ratios "$work/big.csv" 'cp 100 MB GBK' 4
+ratios "$work/big-utf8.csv" 'iconv -f UTF-8 -t GBK' 1.0
+ratios "$work/big-utf8.csv" 'cp 100 MB UTF-8' 4
 
 echo
 echo "peak memory (maximum resident set size):"
+# peak LABEL SIZE_FILE COMMAND...: the peak, and its ratio to SIZE_FILE's size
+# when one is named (goal: at most 3x).
 peak() {
-  local label=$1
-  shift
+  local label=$1 sized=$2
+  shift 2
   eval "$clean_pages"
   local kb
   kb=$(/usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1)
-  echo "  $label: $((kb / 1024)) MB"
+  if [ -n "$sized" ]; then
+    awk -v kb="$kb" -v size="$(stat -c %s "$sized")" -v label="$label" 'BEGIN {
+      r = kb * 1024 / size
+      printf "  %-36s %5d MB  %5.2fx the text   goal  3.0x %s\n", label, kb / 1024, r, (r <= 3 ? "met" : "NOT MET") }'
+  else
+    echo "  $(printf '%-36s %5d MB' "$label" $((kb / 1024)))"
+  fi
 }
-peak "quillmere-cli tree gb2312" "$QUILL_CLI" -e gb2312 "$tree"
-peak "quillmere-cli tree utf-8" "$QUILL_CLI" -e utf-8 "$tree"
-peak "quillmere-cli 100 MB gb2312" "$QUILL_CLI" -e gb2312 "$work/big"
-peak "quillmere-cli 100 MB utf-8" "$QUILL_CLI" -e utf-8 "$work/big"
-peak "cp -r tree" cp -r "$tree" "$work/copy2"
+peak "quillmere-cli tree gb2312" "" "$QUILL_CLI" -e gb2312 "$tree"
+peak "quillmere-cli tree utf-8" "" "$QUILL_CLI" -e utf-8 "$tree"
+peak "quillmere-cli 100 MB GBK gb2312" "$work/big/big.txt" "$QUILL_CLI" -e gb2312 "$work/big"
+peak "quillmere-cli 100 MB GBK utf-8" "$work/big/big.txt" "$QUILL_CLI" -e utf-8 "$work/big"
+peak "quillmere-cli 100 MB UTF-8 gb2312" "$work/big-utf8/big.txt" "$QUILL_CLI" -e gb2312 "$work/big-utf8"
+peak "quillmere-cli 100 MB UTF-8 utf-8" "$work/big-utf8/big.txt" "$QUILL_CLI" -e utf-8 "$work/big-utf8"
+peak "cp -r tree" "" cp -r "$tree" "$work/copy2"

@@ -8,7 +8,9 @@
 //                 the run's end (manual time, median, p90, worst), and to the
 //                 Stop button's handler (click_handled_*). The difference is
 //                 the run unwinding: mostly handing back the memory of the
-//                 half-composed page.
+//                 half-composed page. A click that comes after the run's
+//                 last pump stops nothing; it is counted as missed and not
+//                 timed.
 // Compare WindowRun with ConsoleRun of the same run of this program.
 //
 //   window_bench [--benchmark_filter=...]   (runs on Qt's offscreen platform)
@@ -160,12 +162,31 @@ void StopLatency(benchmark::State& st) {
     });
     w.CmdRun->click();
     const Clock::time_point ended = Clock::now();
+    {
+      // A run that ended before its composition was seen lets the clicker go
+      // all the same; its click then comes too late, which counts as missed.
+      std::lock_guard lock(mutex);
+      composing = true;
+      started.notify_one();
+    }
     clicker.join();
-    if (w.lblMsg->text() != QStringLiteral("转换过程被终止！")) ++missed;  // the run ended before the click
+    // A click that came after the run's end must not stop the next run: it
+    // reaches the Stop button now, while the button is disabled.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
     const double latency = std::chrono::duration<double>(ended - queued).count();
+    st.SetIterationTime(std::max(latency, 0.0));
+    if (w.lblMsg->text() != QStringLiteral("转换过程被终止！")) {
+      // The click came after the last pump of the run, which then ended as it
+      // would have without it: there is no stop to time.
+      ++missed;
+      continue;
+    }
     latencies.push_back(latency * 1000);
     handled.push_back(std::chrono::duration<double, std::milli>(stopHandled - queued).count());
-    st.SetIterationTime(std::max(latency, 0.0));
+  }
+  if (latencies.empty()) {
+    st.SkipWithError("no click came while the run could answer it");
+    return;
   }
   std::sort(latencies.begin(), latencies.end());
   std::sort(handled.begin(), handled.end());

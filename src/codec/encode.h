@@ -3,6 +3,7 @@
 // writing a page is one write of one buffer.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,5 +28,13 @@ EncodedBytes EncodeUtf8Page(TextView page);
 // The page through code page 936, no mark and nothing after it. `lost`, when
 // given, receives how many characters the code page lacks (each became "?").
 std::string EncodeAnsiPage(TextView page, size_t* lost = nullptr);
+
+// The same bytes handed to `put` block by block, in order: a page of any size
+// is written through one buffer of well under a megabyte, which the thread
+// keeps, and never stands in memory whole a second time.
+using BlockSink = std::function<void(std::string_view)>;
+void EncodeUtf8Blocks(TextView page, const BlockSink& put);
+// Gives how many characters code page 936 lacks (each became "?").
+size_t EncodeAnsiBlocks(TextView page, const BlockSink& put);
 
 }  // namespace quill

@@ -1,7 +1,7 @@
 #include "codec/write.h"
 
 #include <new>
-#include <string>
+#include <string_view>
 
 #include "codec/encode.h"
 #include "platform/files.h"
@@ -24,18 +24,10 @@ void DiscardPageAndCloseAll(int16_t pageNo) {
 
 size_t WriteAnsiPage(TextView path, int16_t fileNo, TextView page) {
   FileTable& files = FileTable::Instance();
-  // Encoded before the file is opened, so that running out of memory leaves
-  // the former page as it was.
-  std::string bytes;
+  files.Open(fileNo, path, OpenMode::kTextOutput);
   size_t lost = 0;
   try {
-    bytes = EncodeAnsiPage(page, &lost);
-  } catch (const std::bad_alloc&) {
-    Raise(err::kOutOfMemory);
-  }
-  files.Open(fileNo, path, OpenMode::kTextOutput);
-  try {
-    files.Write(fileNo, bytes);
+    lost = EncodeAnsiBlocks(page, [&](std::string_view block) { files.Write(fileNo, block); });
   } catch (...) {
     files.Discard(fileNo);
     throw;
@@ -68,8 +60,7 @@ size_t WritePage(TextView path, int16_t fileNo, TextView page, PageEncoding enco
 void WriteFile(int16_t fid, TextView s) {
   FileTable& files = FileTable::Instance();
   try {
-    const EncodedBytes bytes = EncodeUtf8Page(s);
-    files.Write(fid, bytes.View());
+    EncodeUtf8Blocks(s, [&](std::string_view block) { files.Write(fid, block); });
   } catch (const std::bad_alloc&) {
     DiscardPageAndCloseAll(fid);
     Raise(err::kOutOfMemory);

@@ -1,5 +1,7 @@
 #include "page/page.h"
 
+#include <cstring>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -74,22 +76,23 @@ LineEnd AppendReplacedLine(Text& out, TextView text, size_t start, size_t& added
   return end;
 }
 
-// At least the units that line breaks and space pairs add to a text (space
-// pairs are counted overlapping, so a long run of spaces is over-counted;
-// stepping one unit past each find keeps the count linear). A lone LF is
-// counted as if it grew into CR LF too.
-size_t ExtraUnits(TextView text) {
+// Exactly the units a text page's body adds to its text: ten for each pair of
+// spaces, and for each line end what CR LF and "<br />" add to it (one more
+// for a lone LF, which grows into CR LF).
+size_t BodyExtra(TextView text) {
   const char16_t* t = text.data();
   const size_t n = text.size();
-  size_t breaks = 0, pairs = 0;
-  for (size_t i = NextPairOrLf(t, 0, n); i < n; i = NextPairOrLf(t, i + 1, n)) {
+  size_t extra = 0;
+  for (size_t i = NextPairOrLf(t, 0, n); i < n;) {
     if (t[i] == u' ') {
-      ++pairs;
+      extra += kNbspPair.size() - 2;
+      i = NextPairOrLf(t, i + 2, n);
     } else {
-      ++breaks;
+      extra += (i > 0 && t[i - 1] == u'\r') ? kBreak.size() : kBreak.size() + 1;
+      i = NextPairOrLf(t, i + 1, n);
     }
   }
-  return breaks * (kBreak.size() + 1) + pairs * (kNbspPair.size() - 2);
+  return extra;
 }
 
 void AppendLine(Text& page, TextView line) {
@@ -143,7 +146,7 @@ Text ComposeEmptyTextPage(TextView charset, TextView title) {
 
 Text ReplaceDoubleSpaces(TextView text) {
   Text out;
-  out.reserve(text.size() + ExtraUnits(text));
+  out.reserve(text.size() + BodyExtra(text));
   size_t added = 0;
   for (size_t start = 0;;) {
     const LineEnd end = AppendReplacedLine(out, text, start, added);
@@ -175,7 +178,7 @@ std::optional<Text> ComposeTextPage(TextView charset, TextView title, TextView t
   Text page = BeginTextPage(charset, title);
   // One allocation for the whole page: the text is never copied first and the
   // page never moves while it grows, which keeps a 100 MB text at copy speed.
-  page.reserve(page.size() + text.size() + ExtraUnits(text) + kTextEnd.size());
+  page.reserve(page.size() + text.size() + BodyExtra(text) + kTextEnd.size());
   // The line cursor counts positions in the text after its double spaces are
   // replaced; `added` is how many units the replacements have added so far.
   size_t added = 0;
@@ -191,6 +194,58 @@ std::optional<Text> ComposeTextPage(TextView charset, TextView title, TextView t
     if (linePos) *linePos = static_cast<int32_t>(end.begin + added + 1);
     page.append(kCrLf);
     page.append(kBreak);
+    start = end.next;
+  }
+}
+
+std::optional<Text> ComposeTextPageInPlace(TextView charset, TextView title, Text& text, const LineHook& lineHook,
+                                           int32_t* lineStart, int32_t* linePos) {
+  // The page's size first.
+  const size_t extra = BodyExtra(text);
+  const Text head = BeginTextPage(charset, title);
+  const size_t n = text.size();
+  const size_t size = head.size() + n + extra + kTextEnd.size();
+  Text page = std::move(text);
+  text = Text();
+  page.resize(size);
+  char16_t* const p = page.data();
+  // The text moves to the end of the body; the page is then written from the
+  // front, line by line with the hook before each, as ComposeTextPage does.
+  // What is written never passes what is still to be read: the writer is
+  // behind the reader by the units the page has yet to add, and a line end
+  // (which adds some) always lies ahead while anything is left to read.
+  const size_t off = head.size() + extra;
+  std::memmove(p + off, p, n * sizeof(char16_t));
+  std::memcpy(p, head.data(), head.size() * sizeof(char16_t));
+  const char16_t* const t = p + off;
+  size_t w = head.size();
+  const auto put = [p, &w](const char16_t* from, size_t count) {
+    std::memmove(p + w, from, count * sizeof(char16_t));
+    w += count;
+  };
+  size_t added = 0;
+  for (size_t start = 0;;) {
+    if (lineStart) *lineStart = static_cast<int32_t>(start + added + 1);
+    if (!lineHook()) return std::nullopt;
+    size_t copied = start;
+    size_t i = NextPairOrLf(t, start, n);
+    while (i < n && t[i] == u' ') {
+      put(t + copied, i - copied);
+      put(kNbspPair.data(), kNbspPair.size());
+      added += kNbspPair.size() - 2;
+      copied = i + 2;
+      i = NextPairOrLf(t, copied, n);
+    }
+    const LineEnd end = EndAtLf(t, start, i, n);
+    put(t + copied, end.begin - copied);
+    if (end.begin == n) {
+      if (linePos) *linePos = 0;
+      put(kTextEnd.data(), kTextEnd.size());
+      return page;
+    }
+    if (linePos) *linePos = static_cast<int32_t>(end.begin + added + 1);
+    put(kCrLf.data(), kCrLf.size());
+    put(kBreak.data(), kBreak.size());
     start = end.next;
   }
 }

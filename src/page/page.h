@@ -38,4 +38,12 @@ using LineHook = std::function<bool()>;
 std::optional<Text> ComposeTextPage(TextView charset, TextView title, TextView text, const LineHook& lineHook,
                                     int32_t* lineStart = nullptr, int32_t* linePos = nullptr);
 
+// The same page, composed in the storage of `text`, which the page takes over
+// (a text read by ReadTextFile has room for it), so that text and page never
+// stand in memory side by side. The line hook runs before each line as the
+// page is written, so a stop still takes effect within a line of work; `text`
+// is left empty whether a page results or not.
+std::optional<Text> ComposeTextPageInPlace(TextView charset, TextView title, Text& text, const LineHook& lineHook,
+                                           int32_t* lineStart = nullptr, int32_t* linePos = nullptr);
+
 }  // namespace quill

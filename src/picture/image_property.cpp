@@ -28,6 +28,16 @@ class PictureFile final : public ByteSource {
     if (!fd_.Valid()) throw ErrnoToRunError(errno, path);
   }
 
+  // One read of up to `out.size()` bytes at `offset`; gives how many it got,
+  // which may be fewer although the file goes on.
+  size_t ReadOnce(int64_t offset, std::span<uint8_t> out) {
+    for (;;) {
+      const ssize_t got = ::pread(fd_.Get(), out.data(), out.size(), static_cast<off_t>(offset));
+      if (got >= 0) return static_cast<size_t>(got);
+      if (errno != EINTR) throw ErrnoToRunError(errno, path_);
+    }
+  }
+
   size_t ReadAt(int64_t offset, std::span<uint8_t> out) override {
     size_t done = 0;
     while (done < out.size()) {
@@ -58,11 +68,22 @@ void ImageProperty::ReadImageInfo(TextView sFileName) {
   orientation_ = 1;
 
   PictureFile file(sFileName);
-  const auto head = std::make_unique_for_overwrite<uint8_t[]>(kHeadSize);
-  const size_t got = file.ReadAt(0, {head.get(), kHeadSize});
-  // A short file reads as zeros past its end.
-  std::fill(head.get() + got, head.get() + kHeadSize, uint8_t{0});
-  ProbeResult r = PictureProbe::Head(std::span<const uint8_t, kHeadSize>(head.get(), kHeadSize));
+  if (!head_) head_ = std::make_unique<uint8_t[]>(kHeadSize);  // zeros
+  uint8_t* const b = head_.get();
+  const std::span<const uint8_t, kHeadSize> head(b, kHeadSize);
+  // A small head first, in one read: the size of a PNG, GIF or BMP and most
+  // JPEG frame headers stand in it. Whatever the buffer holds past it, from
+  // this call or an earlier one, counts only if the results reach past it.
+  size_t got = file.ReadOnce(0, {b, kFirstRead});
+  size_t reach = 0;
+  ProbeResult r = PictureProbe::Head(head, &reach);
+  if (reach > got) {
+    // They do: read on to the full head, zeros past the end of the file, and
+    // look again.
+    got += file.ReadAt(static_cast<int64_t>(got), {b + got, kHeadSize - got});
+    std::fill(b + got, b + kHeadSize, uint8_t{0});
+    r = PictureProbe::Head(head);
+  }
   PictureProbe::Continue(r, file);
 
   width_ = r.width;

@@ -2,7 +2,9 @@
 // The picture probe: format, size and depth of a GIF, JPEG, PNG or BMP from
 // its first bytes, whatever the file's extension.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "picture/picture_probe.h"
 #include "platform/text.h"
@@ -32,6 +34,12 @@ class ImageProperty {
   uint8_t depth_ = 0;
   int32_t imageType_ = 0;
   int32_t orientation_ = 1;
+
+  // What a call reads first; it reads on only when the results need more.
+  static constexpr size_t kFirstRead = 4096;
+  // The header buffer, kept for the probe's life so that a run of pictures
+  // takes no fresh memory for it.
+  std::unique_ptr<uint8_t[]> head_;
 };
 
 }  // namespace quill

@@ -1,5 +1,6 @@
 #include "picture/picture_probe.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -96,8 +97,17 @@ void TakeFrame(ProbeResult& result, const uint8_t* f) {
 
 }  // namespace
 
-ProbeResult PictureProbe::Head(std::span<const uint8_t, kHeadSize> b) {
+ProbeResult PictureProbe::Head(std::span<const uint8_t, kHeadSize> b, size_t* reach) {
+  // The signature tests read no byte past the BMP depth at 28.
+  int64_t last = 28;
+  const ProbeResult r = Scan(b, last);
+  if (reach) *reach = static_cast<size_t>(std::min<int64_t>(last + 1, kHeadSize));
+  return r;
+}
+
+ProbeResult PictureProbe::Scan(std::span<const uint8_t, kHeadSize> b, int64_t& last) {
   ProbeResult r;
+  const auto reached = [&last](int64_t index) { last = std::max(last, index); };
 
   // The three signatures are tested one after the other; each needs its own
   // first byte, so at most one matches.
@@ -154,9 +164,13 @@ ProbeResult PictureProbe::Head(std::span<const uint8_t, kHeadSize> b) {
   for (;;) {
     if (b[p] == kFill && b[p + 1] == 0xD8 && b[p + 2] == kFill) {
       found = true;
+      reached(p + 2);
       break;
     }
-    if (p >= kHeadWalkEnd) break;
+    if (p >= kHeadWalkEnd) {
+      reached(p + 2);
+      break;
+    }
     const void* next = std::memchr(&b[p + 1], kFill, static_cast<size_t>(kHeadWalkEnd - p));
     p = next != nullptr ? static_cast<const uint8_t*>(next) - b.data() : kHeadWalkEnd;
   }
@@ -169,10 +183,13 @@ ProbeResult PictureProbe::Head(std::span<const uint8_t, kHeadSize> b) {
   bool frame = false;
   bool exif = false;
   while (q < kHeadWalkEnd) {
+    reached(q + 1);
     if (b[q] == kFill && b[q + 1] != kFill) {
       const int64_t m = q + 1;
       const uint8_t code = b[m];
+      reached(m + 2);
       if (!frame && IsFrame(code)) {
+        reached(m + 8);
         TakeFrame(r, &b[m]);
         if (r.depth > 255 || exif) return r;
         // An Exif segment may still follow the frame header, up to the image data.
@@ -184,6 +201,7 @@ ProbeResult PictureProbe::Head(std::span<const uint8_t, kHeadSize> b) {
       if (code == kApp1 && !exif) {
         // Only the segment's own bytes within the first read are looked at.
         const int64_t end = std::min<int64_t>(m + length + 1, kHeadSize);
+        reached(end - 1);
         if (end > m + 3) {
           const auto data = b.subspan(static_cast<size_t>(m + 3), static_cast<size_t>(end - (m + 3)));
           if (const auto orientation = ExifOrientation(data)) {

@@ -53,7 +53,10 @@ class ByteSource {
 class PictureProbe {
  public:
   // The results of the first kHeadSize bytes of a file, zero past its end.
-  static ProbeResult Head(std::span<const uint8_t, kHeadSize> b);
+  // `reach`, when given, receives how many of the first bytes the results
+  // depend on: whatever stands from there on, they are the same. A reader
+  // that has read only a small head first reads on only when it is too short.
+  static ProbeResult Head(std::span<const uint8_t, kHeadSize> b, size_t* reach = nullptr);
 
   // Goes on with a walk that Head left at `result.resumeAt`, reading only
   // around each segment's marker and length, and finally the frame header.
@@ -61,6 +64,10 @@ class PictureProbe {
   // stands or a byte other than 0xFF stands where a marker must, the results
   // stay 0. Every step moves forward, so it ends with the file at the latest.
   static void Continue(ProbeResult& result, ByteSource& file);
+
+ private:
+  // Head's work; `last` grows to the highest index it reads.
+  static ProbeResult Scan(std::span<const uint8_t, kHeadSize> b, int64_t& last);
 };
 
 }  // namespace quill

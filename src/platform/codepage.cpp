@@ -65,9 +65,17 @@ const Tables& GetTables() {
 }  // namespace
 
 void AppendAnsiText(Text& out, std::string_view bytes) {
+  AppendAnsiTextPiece(out, bytes, true);
+}
+
+size_t AppendAnsiTextPiece(Text& out, std::string_view bytes, bool last) {
   const Tables& t = GetTables();
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
+  size_t n = bytes.size();
+  // A lead byte at the end of a piece that is not the last waits for its trail.
+  // Whether the last byte is a lead depends on every byte before it, so the
+  // walk below decides: it stops at n - 1 only when a pair would begin there.
+  const bool holdLast = !last && n > 0;
   // In slices, so that the room taken beyond the units really written (a
   // Chinese character is two bytes but one unit) is one slice at the most.
   constexpr size_t kSlice = 1 << 16;
@@ -99,7 +107,14 @@ void AppendAnsiText(Text& out, std::string_view bytes) {
       } else if (b == 0x80) {
         *o++ = kEuro;
         ++i;
-      } else if (b == 0xFF || i + 1 == n) {
+      } else if (b == 0xFF) {
+        *o++ = u'?';
+        ++i;
+      } else if (i + 1 == n) {
+        if (holdLast) {
+          n = i;  // the pair is completed by the next piece
+          break;
+        }
         *o++ = u'?';
         ++i;
       } else {
@@ -120,6 +135,7 @@ void AppendAnsiText(Text& out, std::string_view bytes) {
     }
     out.resize(static_cast<size_t>(o - out.data()));
   }
+  return n;
 }
 
 Text AnsiToText(std::string_view bytes) {

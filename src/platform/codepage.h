@@ -14,6 +14,11 @@ namespace quill {
 Text AnsiToText(std::string_view bytes);
 void AppendAnsiText(Text& out, std::string_view bytes);
 
+// The same for a text read in pieces: `bytes` is the next piece. Unless it is
+// the last, a lead byte at its very end is left for the next piece, so that a
+// character is never cut in two; returns how many bytes were taken.
+size_t AppendAnsiTextPiece(Text& out, std::string_view bytes, bool last);
+
 // Text to bytes of code page 936, one or two per character. A character that
 // the code page lacks becomes one "?"; a surrogate pair is one character.
 // AppendAnsi returns how many characters became "?" that way.

@@ -188,7 +188,7 @@ void FileTable::Open(int16_t number, TextView path, OpenMode mode) {
     if (!fd.Valid()) throw ErrnoToRunError(errno, path);
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) Raise(err::kPathFileAccess);
-    ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+    // Reading a regular file never waits on the flag, so it can stay set.
   } else {
     fd = UniqueFd(OpenReplacement(number, path, native));
   }
@@ -202,10 +202,15 @@ int64_t FileTable::Length(int16_t number) const {
 }
 
 void FileTable::ReadAll(int16_t number, std::span<char> bytes) const {
+  ReadAt(number, 0, bytes);
+}
+
+void FileTable::ReadAt(int16_t number, int64_t offset, std::span<char> bytes) const {
   const int fd = Fd(number);
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    const ssize_t got =
+        ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
     if (got < 0) {
       if (errno == EINTR) continue;
       throw ErrnoToRunError(errno, u"");

@@ -56,6 +56,8 @@ class FileTable {
 
   // Fills `bytes` with one read from the file's first byte (zeros past its end).
   void ReadAll(int16_t number, std::span<char> bytes) const;
+  // The same from `offset` on.
+  void ReadAt(int16_t number, int64_t offset, std::span<char> bytes) const;
 
   // Writes all of `bytes` after what this number has written so far. After a
   // failure the file will not take its path's place.

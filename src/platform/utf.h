@@ -56,8 +56,10 @@ constexpr Byte* PutUtf8(char32_t cp, Byte* o) {
 // Decodes one standard UTF-8 sequence at the start of `p` (`n` bytes left):
 // its length, or 0 when the bytes there are not one (a stray continuation
 // byte, an overlong form, a surrogate, a value above U+10FFFF, a sequence
-// cut short).
-constexpr size_t DecodeStrict(const unsigned char* p, size_t n, char32_t& cp) {
+// cut short). `cut`, when given, tells a sequence that was sound as far as
+// the bytes went but ran past them, so that a reader in pieces can wait for
+// the rest.
+constexpr size_t DecodeStrict(const unsigned char* p, size_t n, char32_t& cp, bool* cut = nullptr) {
   const unsigned lead = p[0];
   if (lead < 0x80) {
     cp = lead;
@@ -65,11 +67,16 @@ constexpr size_t DecodeStrict(const unsigned char* p, size_t n, char32_t& cp) {
   }
   constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
   const size_t count = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (count == 0 || count > n) return 0;
+  if (count == 0) return 0;
+  const size_t have = count < n ? count : n;
   char32_t value = lead & (0x7Fu >> count);
-  for (size_t k = 1; k < count; ++k) {
+  for (size_t k = 1; k < have; ++k) {
     if ((p[k] & 0xC0) != 0x80) return 0;
     value = value << 6 | (p[k] & 0x3Fu);
+  }
+  if (have < count) {
+    if (cut) *cut = true;
+    return 0;
   }
   if (value < kLeast[count] || value > 0x10FFFF || IsSurrogate(value)) return 0;
   cp = value;

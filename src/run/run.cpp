@@ -241,7 +241,7 @@ End Conversion::Convert() {
           report.form = read.form;
           state.sText = std::move(read.text);
           std::optional<Text> page =
-              ComposeTextPage(charset, title, state.sText, lineHook, &state.lStart, &state.lPos);
+              ComposeTextPageInPlace(charset, title, state.sText, lineHook, &state.lStart, &state.lPos);
           if (!page) {
             EndRun(state, host);
             return End::Stopped;

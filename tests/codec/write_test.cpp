@@ -122,9 +122,11 @@ TEST_F(WritePageTest, AnUnopenablePathIsReportedWithNothingOpen) {
 
 TEST_F(WritePageTest, ASurrogatePairAtTheEdgeOfAPieceIsOneCharacter) {
   // Long pages are converted piece by piece; the pair straddles the first edge.
-  for (size_t before : {size_t{32767}, size_t{32768}, size_t{65535}}) {
+  for (size_t before : {size_t{32767}, size_t{65535}, size_t{131071}, size_t{131072}}) {
     const Text page = Text(before, u'a') + u"\U0001F600b";
     EXPECT_EQ(Written(page, PageEncoding::Gb2312), std::string(before, 'a') + "?b") << before;
+    EXPECT_EQ(Written(page, PageEncoding::Utf8), "\xEF\xBB\xBF" + std::string(before, 'a') + "\xF0\x9F\x98\x80" + "b")
+        << before;
   }
 }
 

@@ -8,9 +8,13 @@
 
 #include <filesystem>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 #include <tuple>
 
 #include "picture/picture_fixtures.h"
+#include "picture/picture_probe.h"
 #include "platform/run_error.h"
 #include "support/case_name.h"
 #include "support/temp_dir.h"
@@ -94,6 +98,35 @@ TEST_F(ImagePropertyTest, FrameHeaderBehindLargeSegmentsIsFoundInTheFile) {
   Read("damaged.jpg", Soi() + Filler(70 * 1024) + Bytes(1, '\0') + Frame(0xC0, 480, 640, 3));
   EXPECT_EQ(Results(probe_), std::tuple(0, 0, 0, 0, 1));
   EXPECT_EQ(OpenDescriptors(), open);
+}
+
+// The probe reads a small head first and reads on only when the results need
+// more; they are always those of the full head, zero past the end of the
+// file, whatever the call before left in the probe's buffer.
+TEST_F(ImagePropertyTest, ResultsAreThoseOfTheFullHeadWhateverWasReadFirst) {
+  std::vector<std::pair<std::string, Bytes>> pictures;
+  for (const size_t filler : {4070, 4084, 4088, 4092, 4096, 4100, 9000})
+    pictures.emplace_back("frame after " + std::to_string(filler), Soi() + Filler(filler) + Frame(0xC0, 480, 640, 3) + test::Sos());
+  pictures.emplace_back("exif after the frame",
+                        Soi() + Frame(0xC0, 480, 640, 3) + Filler(4090) + test::ExifApp1(true, 6) + test::Sos());
+  pictures.emplace_back("start of image late", Bytes(5000, 'x') + Soi() + Frame(0xC0, 48, 64, 1));
+  pictures.emplace_back("no format", Bytes(10000, 'x'));
+  pictures.emplace_back("short jpeg", Soi() + test::App0());
+  pictures.emplace_back("short png", test::Png(7, 9, 8, 6).substr(0, 24));
+
+  Bytes stale = Soi();
+  while (stale.size() < kHeadSize) stale += Frame(0xC0, 111, 222, 3);
+  for (const auto& [name, bytes] : pictures) {
+    Read("stale.jpg", stale);
+    ASSERT_EQ(probe_.ImageType(), ImageProperty::kJpeg);
+    Read("p.jpg", bytes);
+    std::vector<uint8_t> head(kHeadSize, 0);
+    std::copy_n(bytes.begin(), std::min(bytes.size(), kHeadSize), head.begin());
+    const ProbeResult full = PictureProbe::Head(std::span<const uint8_t, kHeadSize>(head.data(), kHeadSize));
+    ASSERT_FALSE(full.resumes) << name;
+    EXPECT_EQ(Results(probe_), std::tuple(full.imageType, full.width, full.height, full.depth, full.orientation))
+        << name;
+  }
 }
 
 TEST_F(ImagePropertyTest, DepthOverflowRaises6WithTheResultsSoFar) {
