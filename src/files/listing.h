@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/folder.h"
 #include "platform/text.h"
 
 namespace quill {
 
 inline constexpr int32_t kAttrFilesOnly = 0;      // regular files
 inline constexpr int32_t kAttrWithFolders = 16;   // regular files and folders
-inline constexpr int32_t kAttrDirectory = 16;     // the folder bit of an attribute word
+// kAttrDirectory is the folder bit of an attribute word (platform/folder.h).
 
 // Starts a listing of `pathWithPattern` (a folder path followed by a pattern
 // such as "*.*", or ending in the separator for every entry), ending any
