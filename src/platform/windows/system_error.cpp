@@ -34,7 +34,6 @@ RunError Win32ToRunError(DWORD error, TextView path) {
     case ERROR_PRIVILEGE_NOT_HELD: return MakeRunError(err::kPermissionDenied);
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-    case ERROR_DISK_QUOTA_EXCEEDED:
     case ERROR_FILE_TOO_LARGE: return MakeRunError(err::kDiskFull);
     case ERROR_CRC:
     case ERROR_IO_DEVICE:
