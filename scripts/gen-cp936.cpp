@@ -19,10 +19,8 @@ int main() {
     std::perror("iconv_open GBK");
     return 1;
   }
-  std::printf(
-      "// Made by scripts/gen-cp936.sh from the GBK converter of glibc %s; regenerate with: "
-      "scripts/gen-cp936.sh\n",
-      gnu_get_libc_version());
+  std::printf("// Generated from the GBK converter of glibc %s; regenerate with: scripts/gen-cp936.sh\n",
+              gnu_get_libc_version());
   std::printf(
       "// Code page 936, byte pair to UTF-16 unit: 126 leads (0x81..0xFE) of 191 trails (0x40..0xFE)\n"
       "// each, 0 where the pair is no character. Each line begins with its first pair.\n"
@@ -44,7 +42,6 @@ int main() {
       if (trail == 0xFE || trail % 16 == 15) std::printf("\n");
     }
   }
-  std::printf("// clang-format on\n");
   iconv_close(cd);
   return std::ferror(stdout) ? 1 : 0;
 }

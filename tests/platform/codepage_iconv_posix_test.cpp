@@ -10,9 +10,8 @@
 // are glibc 2.36's; a glibc that maps more or fewer characters changes them,
 // and then the table wants regenerating and its diff reviewing.
 
-#include <iconv.h>
-
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <cstdio>
 #include <optional>
@@ -128,7 +127,9 @@ TEST_F(CodePageIconv, EveryPairDecodesAsGlibcDoesOrAsAQuestionMarkAndTheTrailAlo
       } else {
         ++rejected;
       }
-      const char16_t trailAlone = trail < 0x80 ? static_cast<char16_t>(trail) : trail == 0x80 ? u'\u20AC' : u'?';
+      const char16_t trailAlone = trail < 0x80    ? static_cast<char16_t>(trail)
+                                  : trail == 0x80 ? u'\u20AC'
+                                                  : u'?';
       if (ours != Text{u'?', trailAlone}) wrong.Add(Hex(pair) + ": glibc rejects it");
     }
   }
