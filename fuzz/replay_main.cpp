@@ -20,10 +20,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A path as UTF-8 for the messages: on Windows a path is UTF-16, and its
+// narrow form would go through the ANSI code page.
+std::string Shown(const fs::path& path) {
+  const std::u8string utf8 = path.u8string();
+  return std::string(utf8.begin(), utf8.end());
+}
+
 bool Replay(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "replay: cannot read %s\n", file.c_str());
+    std::fprintf(stderr, "replay: cannot read %s\n", Shown(file).c_str());
     return false;
   }
   const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -34,7 +41,7 @@ bool Replay(const fs::path& file) {
   std::copy(bytes.begin(), bytes.end(), data.get());
   // Named before it runs: whatever ends the process (a failed property, a
   // sanitizer report) leaves this line just above its own message.
-  std::printf("replay: %s\n", file.c_str());
+  std::printf("replay: %s\n", Shown(file).c_str());
   std::fflush(stdout);
   LLVMFuzzerTestOneInput(data.get(), bytes.size());
   return true;
@@ -59,7 +66,7 @@ int main(int argc, char** argv) {
       std::sort(files.begin(), files.end());
       // A folder with nothing in it would pass while testing nothing.
       if (files.empty()) {
-        std::fprintf(stderr, "replay: no inputs in %s\n", named.c_str());
+        std::fprintf(stderr, "replay: no inputs in %s\n", Shown(named).c_str());
         return 1;
       }
     } else {
