@@ -216,6 +216,9 @@ void Commit(FilePtr file) {
 }  // namespace sys
 
 int64_t FileLen(TextView path) {
+  // An empty path names no file, as on POSIX systems (WidePath takes it for
+  // the current folder, which a listing wants).
+  if (path.empty()) Raise(err::kFileNotFound);
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!::GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) throw LastError(path);
   return static_cast<int64_t>(uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow);
