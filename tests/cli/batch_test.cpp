@@ -17,7 +17,8 @@
 
 #include "cli/json_lines.h"
 #include "files/tree.h"
-#include "hostile/tree_snapshot.h"
+#include "files/tree_posix.h"
+#include "support/tree_snapshot.h"
 #include "picture/picture_fixtures.h"
 #include "support/case_name.h"
 #include "support/process.h"

@@ -27,13 +27,14 @@
 
 #include "codec/encode.h"
 #include "files/tree.h"
+#include "files/tree_posix.h"
 #include "page/page.h"
 #include "picture/picture_fixtures.h"
 #include "platform/text.h"
 #include "support/case_name.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
-#include "tree_snapshot.h"
+#include "support/tree_snapshot.h"
 
 namespace quill {
 namespace {

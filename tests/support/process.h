@@ -18,6 +18,7 @@ struct ProcessResult {
   std::string out;        // standard output
   std::string err;        // standard error
   bool timedOut = false;  // killed because it ran past its time limit
+  unsigned long id = 0;   // the process's id, which the system may give another once it has ended
 };
 
 // argv for posix_spawn: `program`, then `args`, then the closing null. The

@@ -69,6 +69,7 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
     ::close(running_->err);
     throw std::runtime_error("posix_spawn " + program);
   }
+  running_->result.id = static_cast<unsigned long>(running_->pid);
 }
 
 Process::~Process() {
@@ -187,6 +188,7 @@ ProcessResult RunOnTerminal(const std::string& program, const std::vector<std::s
   if (rc != 0) throw std::runtime_error("posix_spawn");
 
   ProcessResult result;
+  result.id = static_cast<unsigned long>(pid);
   size_t asked = 0;
   char buffer[4096];
   for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;) {

@@ -108,6 +108,7 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
   }
   ::CloseHandle(info.hThread);
   running_->process = info.hProcess;
+  running_->result.id = info.dwProcessId;
   Running* r = running_.get();
   r->readers[0] = std::thread([r, outRead] { r->Read(outRead, &ProcessResult::out); });
   r->readers[1] = std::thread([r, errRead] { r->Read(errRead, &ProcessResult::err); });

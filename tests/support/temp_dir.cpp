@@ -37,7 +37,7 @@ void TempDir::Write(std::string_view relative, std::string_view bytes) const {
   std::filesystem::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + file.string());
+  if (!out) throw std::runtime_error("cannot write " + PathBytes(file));
 }
 
 std::string TempDir::Read(std::string_view relative) const { return ReadBytes(path_ / Utf8Path(relative)); }
@@ -71,9 +71,11 @@ Text FromNative(const std::basic_string<Char>& native) {
 
 Text TextOfPath(std::filesystem::path path) { return FromNative(path.make_preferred().native()); }
 
+std::string PathBytes(const std::filesystem::path& path) { return PathToNative(TextOfPath(path)); }
+
 std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
+  if (!in) throw std::runtime_error("cannot read " + PathBytes(path));
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();

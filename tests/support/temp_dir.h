@@ -38,6 +38,11 @@ std::filesystem::path Utf8Path(std::string_view utf8);
 // A path as the tool's text, with the system's own separators.
 Text TextOfPath(std::filesystem::path path);
 
+// A path as the console program writes it: with the system's own
+// separators, as its bytes (see PathToNative): the name's own bytes on POSIX
+// systems, UTF-8 on Windows.
+std::string PathBytes(const std::filesystem::path& path);
+
 // Reads a whole file by its native path.
 std::string ReadBytes(const std::filesystem::path& path);
 

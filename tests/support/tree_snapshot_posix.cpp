@@ -1,4 +1,4 @@
-#include "tree_snapshot.h"
+#include "support/tree_snapshot.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -40,27 +39,17 @@ int OpenFolderAt(int dirFd, const std::string& name) {
   return fd;
 }
 
-constexpr size_t kBlock = 1 << 20;
-
-// A 64-bit hash of a file's bytes, a word at a time so that a file of a
-// gigabyte takes seconds even unoptimised. `buffer` holds kBlock bytes.
+// The hash of a file's bytes (see HashBlock). `buffer` holds kHashBlock bytes.
 uint64_t HashOf(int dirFd, const std::string& name, const std::unique_ptr<uint64_t[]>& buffer) {
   const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot read " + Printable(name));
   FdCloser closer{fd};
-  uint64_t hash = 0xcbf29ce484222325ull;
+  uint64_t hash = kHashStart;
   for (;;) {
-    const ssize_t got = ::read(fd, buffer.get(), kBlock);
+    const ssize_t got = ::read(fd, buffer.get(), kHashBlock);
     if (got < 0) throw std::runtime_error("cannot read " + Printable(name));
     if (got == 0) return hash;
-    const auto bytes = static_cast<size_t>(got);
-    std::memset(reinterpret_cast<char*>(buffer.get()) + bytes, 0, (8 - bytes % 8) % 8);
-    const uint64_t* word = buffer.get();
-    for (const uint64_t* end = word + (bytes + 7) / 8; word != end; ++word) {
-      hash = (hash ^ *word) * 0x100000001b3ull;
-      hash ^= hash >> 29;
-    }
-    hash = (hash ^ bytes) * 0x100000001b3ull;
+    hash = HashBlock(hash, buffer.get(), static_cast<size_t>(got));
   }
 }
 
@@ -72,7 +61,7 @@ void Walk(int dirFd, const std::string& prefix, TreeSnapshot& out, const std::un
     }
     TreeEntry entry;
     entry.type = st.st_mode & S_IFMT;
-    entry.inode = st.st_ino;
+    entry.identity = st.st_ino;
     if (S_ISREG(st.st_mode)) {
       entry.size = static_cast<uint64_t>(st.st_size);
       entry.hash = HashOf(dirFd, name, buffer);
@@ -110,43 +99,14 @@ void RemoveIn(int dirFd) {
 
 TreeSnapshot TakeSnapshot(const std::filesystem::path& root) {
   TreeSnapshot out;
-  FdCloser fd{OpenFolderAt(AT_FDCWD, root.string())};
-  Walk(fd.fd, "", out, std::make_unique_for_overwrite<uint64_t[]>(kBlock / 8));
+  FdCloser fd{OpenFolderAt(AT_FDCWD, root.native())};
+  Walk(fd.fd, "", out, std::make_unique_for_overwrite<uint64_t[]>(kHashBlock / 8));
   return out;
-}
-
-std::vector<std::string> ChangedPaths(const TreeSnapshot& before, const TreeSnapshot& after) {
-  std::vector<std::string> changed;
-  for (const auto& [path, entry] : before) {
-    const auto now = after.find(path);
-    if (now == after.end() || !(now->second == entry)) changed.push_back(path);
-  }
-  for (const auto& [path, entry] : after) {
-    if (!before.contains(path)) changed.push_back(path);
-  }
-  std::sort(changed.begin(), changed.end());
-  return changed;
 }
 
 void RemoveContents(const std::filesystem::path& root) {
-  FdCloser fd{OpenFolderAt(AT_FDCWD, root.string())};
+  FdCloser fd{OpenFolderAt(AT_FDCWD, root.native())};
   RemoveIn(fd.fd);
-}
-
-std::string Printable(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b < 0x7F && b != '\\') {
-      out += c;
-    } else {
-      out += "\\x";
-      out += kDigits[b >> 4];
-      out += kDigits[b & 15];
-    }
-  }
-  return out;
 }
 
 }  // namespace quill::test
