@@ -1,8 +1,8 @@
 #include "codec/decode.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/error_of.h"
@@ -256,8 +256,9 @@ TEST_F(ReadTextFileTest, DecodingErrorLeavesNothingOpen) {
 
 TEST_F(ReadTextFileTest, TextBeyondA32BitCountIsOutOfMemoryAndNotRead) {
   dir.Write("huge.txt", "");
-  // Sparse: no disk space is used.
-  ASSERT_EQ(::truncate((dir.Path() / "huge.txt").c_str(), 3LL << 30), 0);
+  // Sparse where the file system allows (no disk space is used), and never
+  // written in any case.
+  std::filesystem::resize_file(dir.Path() / "huge.txt", 3ULL << 30);
   EXPECT_EQ(ErrorOf([&] { ReadTextFile(dir.TextOf("huge.txt"), kNo); }), err::kOutOfMemory);
 }
 

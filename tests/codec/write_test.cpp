@@ -11,28 +11,15 @@
 #include "platform/files.h"
 #include "platform/run_error.h"
 #include "support/case_name.h"
-#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
+#include "write_page_fixture.h"
 
 namespace quill {
 namespace {
 
 using namespace std::string_literals;
 using test::ErrorOf;
-
-class WritePageTest : public testing::Test {
- protected:
-  void TearDown() override { EXPECT_FALSE(files.IsOpen(kNo)) << "the file number was left open"; }
-
-  std::string Written(TextView page, PageEncoding encoding) {
-    WritePage(dir.TextOf("p.html"), kNo, page, encoding);
-    return dir.Read("p.html");
-  }
-
-  static constexpr int16_t kNo = 3;
-  FileTable& files = FileTable::Instance();
-  test::TempDir dir;
-};
+using test::WritePageTest;
 
 struct EncodeCase {
   const char* name;
@@ -90,27 +77,6 @@ TEST_F(WritePageTest, NotChosenCreatesAndChangesNothing) {
   EXPECT_FALSE(dir.Exists("new.html"));
   dir.Write("p.html", "old");
   EXPECT_EQ(Written(u"page", PageEncoding::NotChosen), "old");
-}
-
-// The former page stays whole, and nothing else is left in its folder.
-TEST_F(WritePageTest, AFailedWriteIsReportedInBothEncodings) {
-  for (const PageEncoding encoding : {PageEncoding::Gb2312, PageEncoding::Utf8}) {
-    dir.Write("p.html", "old");
-    {
-      const test::FileSizeLimit limit(4);
-      EXPECT_EQ(ErrorOf([&] { WritePage(dir.TextOf("p.html"), kNo, u"<p>中</p>", encoding); }), err::kDiskFull);
-    }
-    EXPECT_FALSE(files.IsOpen(kNo));
-    EXPECT_EQ(dir.Read("p.html"), "old");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
-  }
-}
-
-TEST_F(WritePageTest, AFullDeviceAtThePagePathIsNoPage) {
-  for (const PageEncoding encoding : {PageEncoding::Gb2312, PageEncoding::Utf8}) {
-    EXPECT_EQ(ErrorOf([&] { WritePage(u"/dev/full", kNo, u"<p>中</p>", encoding); }), err::kPathFileAccess);
-    EXPECT_FALSE(files.IsOpen(kNo));
-  }
 }
 
 TEST_F(WritePageTest, AnUnopenablePathIsReportedWithNothingOpen) {
