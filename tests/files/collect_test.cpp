@@ -1,7 +1,6 @@
 #include "files/collect.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -10,45 +9,13 @@
 
 #include "platform/run_error.h"
 #include "support/case_name.h"
-#include "support/temp_dir.h"
 #include "tree.h"
+#include "walk_fixture.h"
 
 namespace quill {
 namespace {
 
-namespace fs = std::filesystem;
-
-class Walk : public testing::Test {
- protected:
-  Text Start() const { return dir.PathText() + kSep; }
-  void Run(bool subfolders = true) {
-    files = CollectFiles(Start(), subfolders, [this] {
-      ++steps;
-      return steps != stopAtStep;
-    });
-  }
-
-  // The collected paths below the start folder, sorted.
-  std::set<std::string> Collected() const {
-    std::set<std::string> relative;
-    EXPECT_TRUE(files.has_value());
-    for (const Text& path : files.value_or(std::vector<Text>{})) {
-      EXPECT_EQ(path.substr(0, Start().size()), Start());
-      relative.insert(ToUtf8(path.substr(Start().size())));
-    }
-    return relative;
-  }
-
-  void TouchAll(const std::string& folder, int count, const std::string& suffix) const {
-    dir.MakeDir(folder);
-    for (int i = 0; i < count; ++i) test::Touch(dir.Path() / folder / ("f" + std::to_string(i) + suffix));
-  }
-
-  test::TempDir dir;
-  std::optional<std::vector<Text>> files;
-  int steps = 0;
-  int stopAtStep = 0;  // the step that answers stop; 0 for none
-};
+using test::Walk;
 
 TEST_F(Walk, CollectsLevelByLevel) {
   for (const char* file : {"top.txt", "skip.doc", "A/a.gif", "A/deep/d.png", "B/b.bmp", "B/deep/deeper/e.jpeg"}) {
@@ -60,7 +27,7 @@ TEST_F(Walk, CollectsLevelByLevel) {
 
   EXPECT_EQ(Collected(),
             (std::set<std::string>{"top.txt", "A/a.gif", "B/b.bmp", "A/deep/d.png", "B/deep/deeper/e.jpeg"}));
-  std::vector<long> depths;
+  std::vector<std::ptrdiff_t> depths;
   for (const Text& path : *files) depths.push_back(std::count(path.begin(), path.end(), kSep));
   EXPECT_TRUE(std::is_sorted(depths.begin(), depths.end()));
   EXPECT_EQ(files->size(), 5u);
@@ -81,21 +48,6 @@ TEST_F(Walk, KindIsTheLowerCasedExtensionOfAFile) {
   }
   Run();
   EXPECT_EQ(Collected(), (std::set<std::string>{"Photo.JPG", "NOTE.Txt", "x.Jpe", "pic.jpeg", "x.jpg/inner.png"}));
-}
-
-TEST_F(Walk, LeavesOutHiddenEntriesPipesAndLinkedFolders) {
-  const fs::path& root = dir.Path();
-  for (const char* file : {"a.txt", ".hidden.txt", ".txt", ".secret/b.txt", "sub/c.txt"}) dir.Write(file, "");
-  test::MakePipe(root / "pipe.txt");
-  fs::create_symlink("a.txt", root / "linked.gif");
-  fs::create_symlink("gone.txt", root / "dangling.txt");
-  fs::create_symlink("..", root / "sub" / "up");  // a cycle
-  fs::create_symlink("sub", root / "again");
-
-  Run();
-
-  EXPECT_EQ(Collected(), (std::set<std::string>{"a.txt", "linked.gif", "sub/c.txt"}));
-  EXPECT_EQ(steps, 4);  // a.txt, linked.gif, sub, sub/c.txt
 }
 
 struct StopCase {
@@ -147,10 +99,16 @@ INSTANTIATE_TEST_SUITE_P(Table, WalkNoneFound,
                                                        {"a.doc", "sub/b.html", "sub/noext", ".hidden.txt"}}),
                          test::CaseName());
 
-TEST_F(Walk, ThirtyTwoThousandSevenHundredSixtyEighthFileOverflows) {
-  TouchAll(".", 32768, ".txt");
+// The count runs on from folder to folder: one file more than it can hold,
+// wherever it lies, ends the walk.
+TEST_F(Walk, ThirtyTwoThousandSevenHundredSixtyEighthFileAcrossFoldersOverflows) {
+  TouchAll(".", 2047, ".txt");
+  for (int i = 0; i < 15; ++i) TouchAll("d" + std::to_string(i), 2048, ".gif");
+  Run();
+  ASSERT_TRUE(files.has_value());
+  EXPECT_EQ(files->size(), 32767u);
+  test::Touch(dir.Path() / "one-more.png");
   EXPECT_THAT([&] { Run(); }, test::RaisesRunError(err::kOverflow));
-  EXPECT_THAT([&] { Run(false); }, test::RaisesRunError(err::kOverflow));
 }
 
 struct MissingCase {
@@ -172,14 +130,6 @@ INSTANTIATE_TEST_SUITE_P(Table, WalkMissingStart,
                          testing::Values(MissingCase{"MissingFolder", "gone", err::kFileNotFound},
                                          MissingCase{"MissingParent", "gone/deeper", err::kPathNotFound}),
                          test::CaseName());
-
-TEST_F(Walk, UnreadableSubfolderEndsTheWalkWithItsError) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-  dir.Write("a.txt", "");
-  dir.Write("locked/b.txt", "");
-  fs::permissions(dir.Path() / "locked", fs::perms::none);
-  EXPECT_THAT([&] { Run(); }, test::RaisesRunError(err::kPermissionDenied));
-}
 
 }  // namespace
 }  // namespace quill

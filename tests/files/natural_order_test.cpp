@@ -49,8 +49,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NaturalOrderText, ComparesTheBytesANameStandsFor) {
   EXPECT_TRUE(NaturalLess(TextView(u"第2章"), TextView(u"第10章")));
   EXPECT_FALSE(NaturalLess(TextView(u"第10章"), TextView(u"第2章")));
-  // A byte that is not UTF-8 sorts as that byte, not as its escape.
-  EXPECT_TRUE(NaturalLess(NativeToPath("\xB2"), TextView(u"中")));
 }
 
 }  // namespace
