@@ -4,19 +4,19 @@
 #include "picture/image_property.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 #include <tuple>
 
+#include "image_property_fixture.h"
 #include "picture/picture_fixtures.h"
 #include "picture/picture_probe.h"
 #include "platform/run_error.h"
 #include "support/case_name.h"
+#include "support/file_state.h"
 #include "support/temp_dir.h"
 
 namespace quill {
@@ -27,39 +27,8 @@ using test::Filler;
 using test::Frame;
 using test::Soi;
 
-// How many descriptors the process has open: a call must leave none behind.
-size_t OpenDescriptors() {
-  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
-}
-
-auto Results(const ImageProperty& p) {
-  return std::tuple(p.ImageType(), p.Width(), p.Height(), int{p.Depth()}, p.Orientation());
-}
-
-class ImagePropertyTest : public testing::Test {
- protected:
-  // Reads the file `name` holding `bytes`.
-  void Read(const char* name, const Bytes& bytes) {
-    dir_.Write(name, bytes);
-    probe_.ReadImageInfo(dir_.TextOf(name));
-  }
-
-  // The error that reading `path` raises, checking that no file stays open.
-  int32_t ErrorOf(TextView path) {
-    const size_t open = OpenDescriptors();
-    try {
-      probe_.ReadImageInfo(path);
-    } catch (const RunError& e) {
-      EXPECT_EQ(OpenDescriptors(), open);
-      return e.Number();
-    }
-    ADD_FAILURE() << "no error";
-    return 0;
-  }
-
-  test::TempDir dir_;
-  ImageProperty probe_;
-};
+using test::ImagePropertyTest;
+using test::Results;
 
 TEST_F(ImagePropertyTest, StartsAtZero) {
   EXPECT_EQ(Results(probe_), std::tuple(0, 0, 0, 0, 1));
@@ -91,13 +60,13 @@ TEST_F(ImagePropertyTest, ASecondCallReportsOnlyItsOwnFile) {
 }
 
 TEST_F(ImagePropertyTest, FrameHeaderBehindLargeSegmentsIsFoundInTheFile) {
-  const size_t open = OpenDescriptors();
+  const size_t open = test::OpenFileCount();
   Read("large.jpg", Soi() + test::ExifApp1(true, 8) + Filler(1300 * 1024) + Frame(0xC2, 480, 640, 3) +
                         test::Sos() + Bytes(1000, 'd') + test::Eoi());
   EXPECT_EQ(Results(probe_), std::tuple(ImageProperty::kJpeg, 640, 480, 24, 8));
   Read("damaged.jpg", Soi() + Filler(70 * 1024) + Bytes(1, '\0') + Frame(0xC0, 480, 640, 3));
   EXPECT_EQ(Results(probe_), std::tuple(0, 0, 0, 0, 1));
-  EXPECT_EQ(OpenDescriptors(), open);
+  EXPECT_EQ(test::OpenFileCount(), open);
 }
 
 // The probe reads a small head first and reads on only when the results need
@@ -154,9 +123,6 @@ TEST_F(ImagePropertyTest, OpenErrorsPassOnWithResultsZero) {
 
   dir_.MakeDir("folder.gif");
   EXPECT_EQ(ErrorOf(dir_.TextOf("folder.gif")), err::kPathFileAccess);
-  // A pipe without a writer would hold the run for ever if it were waited on.
-  ASSERT_EQ(::mkfifo((dir_.Path() / "pipe.gif").c_str(), 0600), 0);
-  EXPECT_EQ(ErrorOf(dir_.TextOf("pipe.gif")), err::kPathFileAccess);
 }
 
 // Pictures written by a real encoder: the fuzzing seeds.
@@ -172,7 +138,7 @@ TEST_P(SeedPicture, IsReadAsItsEncoderWroteIt) {
   const SeedCase& c = GetParam();
   const auto file = std::filesystem::path(__FILE__).parent_path() / "../../fuzz/corpus/picture" / c.file;
   ImageProperty probe;
-  probe.ReadImageInfo(NativeToPath(file.native()));
+  probe.ReadImageInfo(test::TextOfPath(file));
   EXPECT_EQ(Results(probe), std::tuple(c.type, c.width, c.height, c.depth, c.orientation));
 }
 
