@@ -36,4 +36,10 @@ if [ ! -f "$WINEPREFIX/.made" ]; then
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
+# Wine's server ends 3 s after its last program; a program that starts just
+# then cannot reach it ("a wine server seems to be running, but I cannot
+# connect to it") and fails, which happened to a few of the hundreds of test
+# programs that CTest starts one after another. Started here, it stays 30 s
+# (when one is running already, this returns at once).
+wineserver -p30 2>/dev/null || true
 exec wine "$@"
