@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/tree_snapshot.h"
+
 namespace quill::test {
 
 TempDir::TempDir() {
@@ -25,6 +27,13 @@ TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
                                ignored);
+  // What the standard library may fail to remove first: read-only files,
+  // paths past the system's usual limit, names of devices on Windows.
+  try {
+    RemoveContents(path_);
+  } catch (const std::exception&) {
+    // What is left is removed below as far as it can be.
+  }
   std::filesystem::remove_all(path_, ignored);
 }
 
