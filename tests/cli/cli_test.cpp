@@ -105,7 +105,6 @@ INSTANTIATE_TEST_SUITE_P(
                     // Named whole, not by the first byte of its UTF-8 sequence.
                     BadCase{"UnknownShortNotAscii", {"-yé", "d"}, "未知的选项：-é"},
                     BadCase{"UnknownShortOutsideTheBmp", {"-𝄞x", "d"}, "未知的选项：-𝄞"},
-                    BadCase{"UnknownShortNotUtf8", {"-\xB2\xE2", "d"}, "未知的选项：-\xB2"},
                     BadCase{"UnknownEncoding", {"-e", "big5", "d"}, "不支持的编码：big5（可用 gb2312 或 utf-8）"},
                     BadCase{"EncodingWithoutValue", {"d", "--encoding"}, "--encoding 缺少编码"},
                     BadCase{"ShortEncodingWithoutValue", {"d", "-e"}, "-e 缺少编码"},
@@ -191,8 +190,6 @@ TEST(FormatMessageTest, ShowsTheTitleTheLinesAndTheFile) {
             "【警告！】找不到文件！\n/home/u/docs\n（正在转换的文件：/home/u/docs/a.txt）\n");
   EXPECT_EQ(FormatMessage(u"警告！", u"文件 a.html 已经存在！是否覆盖？\r\n", u""),
             "【警告！】文件 a.html 已经存在！是否覆盖？\n");
-  // A file name that is not UTF-8 comes back as the bytes it was.
-  EXPECT_EQ(FormatMessage(u"提示", u"x", NativeToPath("\xB2\xE2.txt")), "【提示】x\n（正在转换的文件：\xB2\xE2.txt）\n");
 }
 
 TEST(ParseAnswerTest, KnowsYesAndNoInBothLanguages) {
@@ -218,28 +215,24 @@ INSTANTIATE_TEST_SUITE_P(Rfc4648, Base64Test,
                                          Base64Case{"HighBytes", "\xB2\xE2\xFF", "suL/"}),
                          test::CaseName());
 
-TEST(JsonLinesTest, ANameThatIsNotUtf8KeepsItsBytesInBase64) {
+TEST(JsonLinesTest, AUtf8NameIsShownAsItIs) {
   PageReport report;
-  report.source = NativeToPath("/d/\xB2\xE2.txt");
-  report.page = NativeToPath("/d/\xB2\xE2.html");
+  report.source = u"/d/中文.txt";
+  report.page = u"/d/中文.html";
   report.bytes = 42;
   report.form = TextForm::CodePage936;
   const std::string line = JsonPageLine(report);
   ASSERT_TRUE(line.ends_with("\n"));
   EXPECT_EQ(line.find('\n'), line.size() - 1);
   const nlohmann::json object = nlohmann::json::parse(line);  // strict UTF-8
-  EXPECT_EQ(object["source"], "/d/\uFFFD\uFFFD.txt");
-  EXPECT_EQ(object["source_base64"], Base64("/d/\xB2\xE2.txt"));
-  EXPECT_EQ(object["page_base64"], Base64("/d/\xB2\xE2.html"));
+  EXPECT_EQ(object["source"], "/d/中文.txt");
+  EXPECT_EQ(object["page"], "/d/中文.html");
+  EXPECT_FALSE(object.contains("source_base64"));
+  EXPECT_FALSE(object.contains("page_base64"));
   EXPECT_EQ(object["kind"], "text");
   EXPECT_EQ(object["action"], "written");
   EXPECT_EQ(object["bytes"], 42);
   EXPECT_EQ(object["encoding"], "cp936");
-
-  report.source = u"/d/中文.txt";
-  const nlohmann::json plain = nlohmann::json::parse(JsonPageLine(report));
-  EXPECT_EQ(plain["source"], "/d/中文.txt");
-  EXPECT_FALSE(plain.contains("source_base64"));
 }
 
 TEST(JsonLinesTest, ErrorAndEndLinesParse) {

@@ -1,0 +1,32 @@
+#pragma once
+// The console program run as a user runs it, on a temporary folder, with the
+// paths it is given and reports as it writes them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace quill::test {
+
+using Result = ProcessResult;
+
+class CliProcess : public Process {
+ public:
+  explicit CliProcess(const std::vector<std::string>& args) : Process(QUILL_CLI_PATH, args) {}
+};
+
+inline Result RunCli(const std::vector<std::string>& args) { return CliProcess(args).Finish(); }
+
+class CliTest : public testing::Test {
+ protected:
+  std::string Folder() const { return PathBytes(dir.Path()); }
+  // `relative` (UTF-8, "/" between folders) below the folder.
+  std::string PathOf(const char* relative) const { return PathBytes(dir.Path() / Utf8Path(relative)); }
+  TempDir dir;
+};
+
+}  // namespace quill::test

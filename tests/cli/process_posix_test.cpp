@@ -1,0 +1,121 @@
+// The console program on what only POSIX systems have: a page path that is
+// a link to nowhere or to a device, a terminal (a pseudo-terminal) to ask
+// on, and Ctrl-C as a signal.
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli_process.h"
+#include "support/case_name.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace quill {
+namespace {
+
+using test::CliTest;
+using test::Result;
+using test::RunCli;
+
+struct BrokenPageCase {
+  const char* name;
+  const char* target;  // where the page path links to
+};
+
+class BrokenPageTest : public CliTest, public testing::WithParamInterface<BrokenPageCase> {};
+
+// The page cannot be written: the run-time error names the file being converted.
+TEST_P(BrokenPageTest, IsARunTimeError) {
+  dir.Write("a.txt", "text");
+  std::filesystem::create_symlink(GetParam().target, dir.Path() / "a.html");
+  const Result r = RunCli({"--yes", Folder()});
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_NE(r.err.find("【警告！】"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" 错误 "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("（正在转换的文件：" + PathOf("a.txt") + "）"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "nowhere"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Link, BrokenPageTest,
+                         testing::Values(BrokenPageCase{"Dangling", "nowhere"},
+                                         BrokenPageCase{"ToAFullDevice", "/dev/full"}),
+                         test::CaseName());
+
+// Runs the program on a terminal of type `term`, typing the next of `answers`
+// each time the question waits for one (nothing once they are used up).
+Result RunOnTerminal(const std::vector<std::string>& args, std::vector<std::string> answers,
+                     const std::string& term = "xterm") {
+  return test::RunOnTerminal(
+      QUILL_CLI_PATH, args, "是/否（y/n）：",
+      [&](size_t asked) -> std::optional<std::string> {
+        if (asked < answers.size()) return answers[asked];
+        return std::nullopt;
+      },
+      term);
+}
+
+TEST_F(CliTest, OnATerminalAsksAndRewritesTheStatusLine) {
+  dir.Write("a.txt", "new text");
+  dir.Write("a.html", "old page");
+  dir.Write("sub/b.txt", "more");
+  const Result r = RunOnTerminal({Folder()}, {"maybe", "y"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(dir.Read("a.html"), "old page");
+  EXPECT_NE(r.err.find("是/否（y/n）：maybe"), std::string::npos) << r.err;  // asked again
+  EXPECT_NE(r.err.find("\r\033[K总文件数 2 正在转换第 2 文件  [##########----------]  50%"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("\r\033[K已经干完！\a"), std::string::npos) << r.err;
+}
+
+// A dumb terminal (an editor's shell buffer, say) gets one status per line,
+// as a file or a pipe would, and no control characters.
+TEST_F(CliTest, OnADumbTerminalWritesOneStatusPerLine) {
+  dir.Write("a.txt", "text");
+  dir.Write("sub/b.txt", "more");
+  const Result r = RunOnTerminal({Folder()}, {}, "dumb");
+  EXPECT_EQ(r.code, 0) << r.err;
+  // The terminal turns each line end into CR LF.
+  EXPECT_EQ(r.err,
+            "请等待……\r\n总文件数 2 正在转换第 1 文件\r\n总文件数 2 正在转换第 2 文件\r\n已经干完！\r\n");
+}
+
+// A text long enough that it is still being read and composed when Ctrl-C
+// comes: the first Ctrl-C is noticed at the first line, so a second one sent
+// while the text is read finds the program still busy.
+void WriteLongText(const test::TempDir& dir) {
+  std::string text;
+  for (int i = 0; i < 8'000'000; ++i) text += "ab\r\n";
+  dir.Write("long.txt", text);
+}
+
+TEST_F(CliTest, CtrlCStopsTheRunWithoutThePage) {
+  WriteLongText(dir);
+  test::CliProcess cli({Folder()});
+  ASSERT_TRUE(cli.WaitForError("总文件数 1 正在转换第 1 文件\n"));
+  cli.Signal(SIGINT);
+  const Result r = cli.Finish();
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("【警告！】转换过程被终止！\n转换过程被终止！\n"), std::string::npos) << r.err;
+  EXPECT_FALSE(dir.Exists("long.html"));
+}
+
+TEST_F(CliTest, SecondCtrlCEndsTheProgramAtOnce) {
+  WriteLongText(dir);
+  test::CliProcess cli({Folder()});
+  ASSERT_TRUE(cli.WaitForError("总文件数 1 正在转换第 1 文件\n"));
+  cli.Signal(SIGINT);
+  cli.WaitUntilDelivered();
+  cli.Signal(SIGINT);
+  const Result r = cli.Finish();
+  EXPECT_EQ(r.code, 130) << r.err;
+  EXPECT_FALSE(dir.Exists("long.html"));
+}
+
+}  // namespace
+}  // namespace quill
