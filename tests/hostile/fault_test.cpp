@@ -1,209 +1,25 @@
 // Faults while the console program replaces pages, run as a user runs it: a
-// disk that fills up, a kill at any moment, a second run on the same folder,
-// a folder that changes under the run. Whatever happens, a page is the whole
-// former page or the whole new one, and no temporary file stays behind.
-
-#include <poll.h>
-#include <signal.h>
-#include <sys/inotify.h>
-#include <unistd.h>
+// second run on the same folder at the same time. Whatever happens, a page is
+// the whole former page or the whole new one, and no temporary file stays
+// behind. What only one system can do to a run is in fault_posix_test.cpp
+// and fault_windows_test.cpp.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "codec/encode.h"
-#include "page/page.h"
-#include "platform/text.h"
-#include "support/case_name.h"
-#include "support/file_size_limit.h"
+#include "fault.h"
 #include "support/process.h"
-#include "support/temp_dir.h"
 
 namespace quill {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
-// `count` lines of ASCII text ending in CR LF, each different.
-std::string Lines(int count, const std::string& word = "line") {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += word + " " + std::to_string(i) + " of a text that is long enough\r\n";
-  return text;
-}
-
-// The page the program writes for the ASCII `text` of `title`.txt.
-std::string PageOf(const std::string& title, const std::string& text, bool utf8) {
-  const std::optional<Text> page = ComposeTextPage(utf8 ? u"utf-8" : u"gb2312", Text(title.begin(), title.end()),
-                                                   Text(text.begin(), text.end()), [] { return true; });
-  if (utf8) return std::string(EncodeUtf8Page(page.value()).View());
-  return EncodeAnsiPage(page.value());
-}
-
-class FaultTest : public testing::Test {
- protected:
-  FaultTest() : folder_(dir_.Path() / "in") { fs::create_directory(folder_); }
-
-  fs::path In(const std::string& relative) const { return folder_ / relative; }
-  void Write(const std::string& relative, const std::string& bytes) const {
-    std::ofstream out(In(relative), std::ios::binary | std::ios::trunc);
-    out << bytes;
-    ASSERT_TRUE(out) << relative;
-  }
-  std::string Read(const std::string& relative) const { return test::ReadBytes(In(relative)); }
-  const fs::path& Folder() const { return folder_; }
-
-  std::vector<std::string> Args(std::vector<std::string> options) const {
-    options.push_back("--");
-    options.push_back(folder_.string());
-    return options;
-  }
-
-  // Every temporary file of the program anywhere in the folder.
-  std::vector<std::string> Temporaries() const {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::recursive_directory_iterator(folder_)) {
-      const std::string name = entry.path().filename().string();
-      if (name.starts_with(".quillmere-")) found.push_back(name);
-    }
-    return found;
-  }
-
- private:
-  test::TempDir dir_;
-  fs::path folder_;
-};
-
-// ---------------------------------------------------------------------------
-// A disk that fills up while the page is written: the run reports the error,
-// and the former page stays, byte for byte.
-
-struct EncodingCase {
-  const char* name;
-  const char* option;
-};
-
-class FullDiskTest : public FaultTest, public testing::WithParamInterface<EncodingCase> {};
-
-TEST_P(FullDiskTest, KeepsTheFormerPage) {
-  const std::string old = PageOf("a", Lines(50, "old"), false);
-  Write("a.txt", Lines(2000));
-  Write("a.html", old);
-  std::optional<test::Process> cli;
-  {
-    // The program inherits the limit (and SIGXFSZ ignored): its page may not
-    // grow past 16 KiB, while the former one is smaller than that.
-    const test::FileSizeLimit limit(16 * 1024);
-    cli.emplace(QUILL_CLI_PATH, Args({"--yes", "-e", GetParam().option}));
-  }
-  const test::ProcessResult r = cli->Finish(120s);
-  EXPECT_EQ(r.code, 2) << r.err;
-  EXPECT_NE(r.err.find("【警告！】磁盘已满 错误 61\n"), std::string::npos) << r.err;
-  EXPECT_EQ(Read("a.html"), old);
-  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
-}
-
-INSTANTIATE_TEST_SUITE_P(Faults, FullDiskTest,
-                         testing::Values(EncodingCase{"Gb2312", "gb2312"}, EncodingCase{"Utf8", "utf-8"}),
-                         test::CaseName());
-
-// ---------------------------------------------------------------------------
-// Killed at any moment while a large page replaces the former one.
-
-// Tells when files appear in a folder: a temporary file being created, a page
-// renamed into place.
-class FolderWatch {
- public:
-  explicit FolderWatch(const fs::path& folder) : fd_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
-    if (fd_ < 0 || ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
-      throw std::runtime_error("inotify");
-    }
-  }
-  ~FolderWatch() { ::close(fd_); }
-  FolderWatch(const FolderWatch&) = delete;
-  FolderWatch& operator=(const FolderWatch&) = delete;
-
-  // Waits for the next event of kind `mask` on a name starting with
-  // `prefix`; false when none comes within a minute.
-  bool WaitFor(uint32_t mask, const std::string& prefix) {
-    const auto deadline = Clock::now() + 60s;
-    for (;;) {
-      alignas(inotify_event) char buffer[4096];
-      const ssize_t got = ::read(fd_, buffer, sizeof buffer);
-      for (ssize_t at = 0; at < got;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        if ((event->mask & mask) != 0 && event->len > 0 && std::string(event->name).starts_with(prefix)) return true;
-      }
-      if (got > 0) continue;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) return false;
-      pollfd p{fd_, POLLIN, 0};
-      ::poll(&p, 1, static_cast<int>(left));
-    }
-  }
-
- private:
-  int fd_;
-};
-
-TEST_F(FaultTest, AKillAtAnyMomentLeavesTheWholeFormerOrTheWholeNewPage) {
-  const std::string text = Lines(40000);  // a page of about 2 MB
-  const std::string fresh = PageOf("big", text, true);
-  const std::string old = PageOf("big", Lines(30000, "old"), true);
-  Write("big.txt", text);
-  const std::vector<std::string> args = Args({"--yes", "-e", "utf-8"});
-
-  // How long the page takes from its temporary file's creation to its
-  // rename, undisturbed.
-  Write("big.html", old);
-  Clock::duration window{};
-  {
-    FolderWatch watch(Folder());
-    test::Process cli(QUILL_CLI_PATH, args);
-    ASSERT_TRUE(watch.WaitFor(IN_CREATE, ".quillmere-"));
-    const auto created = Clock::now();
-    ASSERT_TRUE(watch.WaitFor(IN_MOVED_TO, "big.html"));
-    window = Clock::now() - created;
-    const test::ProcessResult r = cli.Finish(120s);
-    ASSERT_EQ(r.code, 0) << r.err;
-    ASSERT_EQ(Read("big.html"), fresh);
-  }
-
-  // Twenty moments spread over that window, and two past it. Each run also
-  // meets what the killed one before it left behind.
-  constexpr int kMoments = 22;
-  int oldPages = 0;
-  for (int i = 0; i < kMoments; ++i) {
-    Write("big.html", old);
-    FolderWatch watch(Folder());
-    test::Process cli(QUILL_CLI_PATH, args);
-    ASSERT_TRUE(watch.WaitFor(IN_CREATE, ".quillmere-")) << i;
-    std::this_thread::sleep_for(window * i / 20);
-    cli.Signal(SIGKILL);
-    const test::ProcessResult r = cli.Finish(120s);
-    EXPECT_TRUE(r.code == 128 + SIGKILL || r.code == 0) << i << ": " << r.code << r.err;
-    const std::string page = Read("big.html");
-    EXPECT_TRUE(page == old || page == fresh) << "moment " << i << ": a page of " << page.size() << " bytes";
-    if (page == old) ++oldPages;
-  }
-  RecordProperty("window_us", static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(window).count()));
-  RecordProperty("former_pages_left", oldPages);
-
-  const test::ProcessResult r = test::RunProcess(QUILL_CLI_PATH, args, 120s);
-  EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(Read("big.html"), fresh);
-  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
-}
+using test::FaultTest;
+using test::Lines;
+using test::PageOf;
 
 // ---------------------------------------------------------------------------
 // Two runs on the same folder at the same time, both replacing every page.
@@ -229,72 +45,6 @@ TEST_F(FaultTest, TwoRunsAtOnceBothEndWithEveryPageWhole) {
   }
   EXPECT_EQ(Temporaries(), std::vector<std::string>{});
 }
-
-// ---------------------------------------------------------------------------
-// The folder changes under the run: while the program asks whether a.html
-// may be replaced, b.txt (collected already, converted after a.txt) changes.
-
-enum class Change { Deleted, ReplacedByAFolder, Grows };
-
-struct ChangeCase {
-  const char* name;
-  Change change;
-  int code;
-  std::string message;  // in the error, when there is one
-};
-
-class ChangedFolderTest : public FaultTest, public testing::WithParamInterface<ChangeCase> {};
-
-TEST_P(ChangedFolderTest, GivesAClearErrorOrAWholePage) {
-  const ChangeCase& c = GetParam();
-  Write("a.txt", "first");
-  Write("a.html", "a former page");
-  Write("b.txt", Lines(100000));
-
-  // A writer that keeps making b.txt longer until the run has ended.
-  std::atomic<bool> done{false};
-  std::thread grower;
-  const auto change = [&](size_t) -> std::optional<std::string> {
-    switch (c.change) {
-      case Change::Deleted: fs::remove(In("b.txt")); break;
-      case Change::ReplacedByAFolder:
-        fs::remove(In("b.txt"));
-        fs::create_directory(In("b.txt"));
-        break;
-      case Change::Grows:
-        grower = std::thread([&] {
-          std::ofstream out(In("b.txt"), std::ios::binary | std::ios::app);
-          for (int i = 0; !done && i < 200000; ++i) out << "more " << i << "\r\n" << std::flush;
-        });
-        break;
-    }
-    return "y";
-  };
-  const test::ProcessResult r = test::RunOnTerminal(QUILL_CLI_PATH, Args({}), "是/否（y/n）：", change);
-  done = true;
-  if (grower.joinable()) grower.join();
-
-  EXPECT_EQ(r.code, c.code) << r.err;
-  EXPECT_EQ(Read("a.html"), PageOf("a", "first", false));
-  if (c.code == 0) {
-    // Whatever length the text had when it was read, its page is whole.
-    const std::string page = Read("b.html");
-    EXPECT_TRUE(page.starts_with(PageOf("b", "", false).substr(0, 100)));
-    EXPECT_TRUE(page.ends_with("</p>\r\n</body>\r\n</html>")) << page.substr(page.size() - std::min<size_t>(page.size(), 100));
-  } else {
-    EXPECT_NE(r.err.find("【警告！】" + c.message), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("（正在转换的文件：" + In("b.txt").string() + "）"), std::string::npos) << r.err;
-    EXPECT_FALSE(fs::exists(In("b.html")));
-  }
-  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
-}
-
-INSTANTIATE_TEST_SUITE_P(Faults, ChangedFolderTest,
-                         testing::Values(ChangeCase{"Deleted", Change::Deleted, 2, "找不到文件！\r\n"},
-                                         ChangeCase{"ReplacedByAFolder", Change::ReplacedByAFolder, 2,
-                                                    "路径/文件访问错误 错误 75"},
-                                         ChangeCase{"Grows", Change::Grows, 0, ""}),
-                         test::CaseName());
 
 }  // namespace
 }  // namespace quill
