@@ -25,21 +25,25 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winemenubuilder.exe=d;mscoree=d;mshtml=d}
 export LC_ALL=C.UTF-8
 
-if [ ! -f "$WINEPREFIX/.made" ]; then
-  mkdir -p "$(dirname "$WINEPREFIX")"
-  (
-    flock 9
-    if [ ! -f "$WINEPREFIX/.made" ]; then
-      wineboot -i >/dev/null 2>&1 || true
-      wineserver -w
-      touch "$WINEPREFIX/.made"
-    fi
-  ) 9>"$WINEPREFIX.lock"
-fi
-# Wine's server ends 3 s after its last program; a program that starts just
-# then cannot reach it ("a wine server seems to be running, but I cannot
-# connect to it") and fails, which happened to a few of the hundreds of test
-# programs that CTest starts one after another. Started here, it stays 30 s
-# (when one is running already, this returns at once).
-wineserver -p30 2>/dev/null || true
+mkdir -p "$(dirname "$WINEPREFIX")"
+(
+  flock 9
+  if [ ! -f "$WINEPREFIX/.made" ]; then
+    wineboot -i >/dev/null 2>&1 9>&- || true
+    wineserver -w 9>&-
+    touch "$WINEPREFIX/.made"
+  fi
+  # Wine's server ends 3 s after its last program; a program that starts
+  # just then cannot reach it ("a wine server seems to be running, but I
+  # cannot connect to it") and fails, which happened to a few of the
+  # hundreds of test programs CTest starts one after another. Started here,
+  # it stays 30 s after the last one (when it runs already, this returns at
+  # once and says so). A new server's first program starts Wine's own
+  # services, which live as long as the server: started by a program of
+  # their own, they hold no test program's outputs open, which CTest would
+  # wait for. Neither holds the lock.
+  if wineserver -p30 </dev/null >/dev/null 2>&1 9>&-; then
+    setsid wine cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&- || true
+  fi
+) 9>"$WINEPREFIX.lock"
 exec wine "$@"
