@@ -21,6 +21,15 @@ class CliProcess : public Process {
 
 inline Result RunCli(const std::vector<std::string>& args) { return CliProcess(args).Finish(); }
 
+// A text long enough that it is still being read and composed when Ctrl-C
+// comes: the first Ctrl-C is noticed at the first line, so a second one sent
+// while the text is read finds the program still busy.
+inline void WriteLongText(const TempDir& dir) {
+  std::string text;
+  for (int i = 0; i < 8'000'000; ++i) text += "ab\r\n";
+  dir.Write("long.txt", text);
+}
+
 class CliTest : public testing::Test {
  protected:
   std::string Folder() const { return PathBytes(dir.Path()); }

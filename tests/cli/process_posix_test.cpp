@@ -1,6 +1,6 @@
 // The console program on what only POSIX systems have: a page path that is
 // a link to nowhere or to a device, a terminal (a pseudo-terminal) to ask
-// on, and Ctrl-C as a signal.
+// on, and signals whose delivery a test can wait for.
 
 #include <signal.h>
 
@@ -85,28 +85,12 @@ TEST_F(CliTest, OnADumbTerminalWritesOneStatusPerLine) {
             "请等待……\r\n总文件数 2 正在转换第 1 文件\r\n总文件数 2 正在转换第 2 文件\r\n已经干完！\r\n");
 }
 
-// A text long enough that it is still being read and composed when Ctrl-C
-// comes: the first Ctrl-C is noticed at the first line, so a second one sent
-// while the text is read finds the program still busy.
-void WriteLongText(const test::TempDir& dir) {
-  std::string text;
-  for (int i = 0; i < 8'000'000; ++i) text += "ab\r\n";
-  dir.Write("long.txt", text);
-}
-
-TEST_F(CliTest, CtrlCStopsTheRunWithoutThePage) {
-  WriteLongText(dir);
-  test::CliProcess cli({Folder()});
-  ASSERT_TRUE(cli.WaitForError("总文件数 1 正在转换第 1 文件\n"));
-  cli.Signal(SIGINT);
-  const Result r = cli.Finish();
-  EXPECT_EQ(r.code, 1) << r.err;
-  EXPECT_NE(r.err.find("【警告！】转换过程被终止！\n转换过程被终止！\n"), std::string::npos) << r.err;
-  EXPECT_FALSE(dir.Exists("long.html"));
-}
-
+// Linux only: a second Ctrl-C counts when it comes once the first one's
+// handler has run, which a POSIX system lets the test see. On Windows each
+// Ctrl-C is handled on a thread of its own whenever the system starts it,
+// and the run may have ended on the first before the second's thread runs.
 TEST_F(CliTest, SecondCtrlCEndsTheProgramAtOnce) {
-  WriteLongText(dir);
+  test::WriteLongText(dir);
   test::CliProcess cli({Folder()});
   ASSERT_TRUE(cli.WaitForError("总文件数 1 正在转换第 1 文件\n"));
   cli.Signal(SIGINT);

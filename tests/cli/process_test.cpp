@@ -164,5 +164,16 @@ TEST(CliHelpTest, IsChineseOnStandardOutput) {
   EXPECT_EQ(r.err, "");
 }
 
+TEST_F(CliTest, CtrlCStopsTheRunWithoutThePage) {
+  test::WriteLongText(dir);
+  test::CliProcess cli({Folder()});
+  ASSERT_TRUE(cli.WaitForError("总文件数 1 正在转换第 1 文件\n"));
+  cli.Interrupt();
+  const Result r = cli.Finish();
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("【警告！】转换过程被终止！\n转换过程被终止！\n"), std::string::npos) << r.err;
+  EXPECT_FALSE(dir.Exists("long.html"));
+}
+
 }  // namespace
 }  // namespace quill

@@ -46,6 +46,11 @@ class Process {
   // into one.
   void WaitUntilDelivered() const;
 
+  // Ctrl-C, as the user gives it: SIGINT on POSIX systems; on Windows the
+  // key in the program's console, which it has of its own for that (hidden;
+  // its standard handles are still the ones above).
+  void Interrupt() const;
+
   // Reads both outputs to their end and waits for the exit. With a limit, a
   // process still running when it is used up is killed and the result says so.
   ProcessResult Finish(std::optional<std::chrono::milliseconds> limit = std::nullopt);

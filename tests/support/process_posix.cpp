@@ -106,6 +106,8 @@ void Process::WaitUntilDelivered() const {
   }
 }
 
+void Process::Interrupt() const { Signal(SIGINT); }
+
 ProcessResult Process::Finish(std::optional<std::chrono::milliseconds> limit) {
   using Clock = Running::Clock;
   Running& r = *running_;

@@ -90,14 +90,15 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
   }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
   startup.hStdInput = input;
   startup.hStdOutput = outWrite;
   startup.hStdError = errWrite;
   PROCESS_INFORMATION info{};
   const std::wstring path = Wide(program);
   const BOOL started =
-      ::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
+      ::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE, nullptr, nullptr, &startup, &info);
   ::CloseHandle(input);
   ::CloseHandle(outWrite);
   ::CloseHandle(errWrite);
@@ -121,6 +122,17 @@ Process::~Process() {
     ::CloseHandle(running_->process);
   }
   running_->Join();
+}
+
+void Process::Interrupt() const {
+  // Ctrl-C reaches every program of a console: this one joins the program's
+  // for the moment, and takes no notice of the key itself.
+  ::FreeConsole();
+  if (!::AttachConsole(static_cast<DWORD>(running_->result.id))) throw std::runtime_error("AttachConsole");
+  ::SetConsoleCtrlHandler(nullptr, TRUE);
+  const bool sent = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0;
+  ::FreeConsole();
+  if (!sent) throw std::runtime_error("GenerateConsoleCtrlEvent");
 }
 
 bool Process::WaitForError(const std::string& text) {
