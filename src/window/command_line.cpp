@@ -2,7 +2,8 @@
 
 #include <QCommandLineParser>
 
-#include "window/window_rules.h"
+#include "window/qt_text.h"
+#include "window_rules/window_rules.h"
 
 namespace quill::window {
 
@@ -26,7 +27,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   if (!parser.parse(arguments)) return usageError(parser.errorText());
   if (parser.isSet(help)) {
     return {CommandLine::Action::kHelp, std::nullopt,
-            parser.helpText() + QStringLiteral("\n主页：") + MakerAddress() + u'\n'};
+            parser.helpText() + QStringLiteral("\n主页：") + ToQString(MakerAddress()) + u'\n'};
   }
   if (parser.isSet(version)) {
     return {CommandLine::Action::kVersion, std::nullopt, QStringLiteral("quillmere " QUILL_VERSION "\n")};
@@ -34,7 +35,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   const QStringList folders = parser.positionalArguments();
   if (folders.size() > 1) return usageError(QStringLiteral("多余的参数：") + folders[1]);
   CommandLine line;
-  if (!folders.isEmpty()) line.folder = GivenFolderText(folders.front());
+  if (!folders.isEmpty()) line.folder = ToQString(GivenFolderText(ToText(folders.front())));
   return line;
 }
 
