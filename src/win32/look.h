@@ -1,0 +1,44 @@
+#pragma once
+// The window's fonts, pictures and sizes at a monitor's dots per inch.
+
+#include <windows.h>
+
+#include <string>
+
+namespace quill::win32 {
+
+inline constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+inline constexpr DWORD kWindowExStyle = 0;
+
+// The outer size of the window whose client area is `client` at `dpi`.
+SIZE WindowSizeFor(SIZE client, UINT dpi);
+
+// The system's Chinese interface face: Microsoft YaHei UI where the system
+// has it, SimSun otherwise.
+std::wstring ChineseUiFace();
+
+// The window's three fonts at one scale, 9 points: the plain one, the bold
+// one of the buttons and labels, and the link's bold underlined one.
+class Fonts {
+ public:
+  Fonts(const std::wstring& face, UINT dpi);
+  ~Fonts();
+  Fonts(const Fonts&) = delete;
+  Fonts& operator=(const Fonts&) = delete;
+
+  HFONT plain = nullptr;
+  HFONT bold = nullptr;
+  HFONT link = nullptr;
+};
+
+// The logo, 246 × 76, as drawn.
+HBITMAP LoadLogo();
+
+// The program's icon at `size` pixels, from the sizes its icon file holds.
+HICON LoadProgramIcon(int size);
+
+// The width and height of `text` in `font`, as a control draws it on one line
+// (or on each of its lines).
+SIZE TextSize(HWND control, HFONT font, const std::wstring& text);
+
+}  // namespace quill::win32
