@@ -59,7 +59,9 @@ windows() {
   x86_64-w64-mingw32-strip -o "$stage/quillmere-cli.exe" build/windows/src/cli/quillmere-cli.exe
   local home
   home=$(sed -n 's/.*kMakerAddress\[\] = "\([^"]*\)".*/\1/p' src/platform/maker.h)
-  sed -e "s|@VERSION@|$version|" -e "s|@HOMEPAGE@|$home|" -e 's/$/\r/' packaging/windows/README.txt >"$stage/README.txt"
+  # A byte-order mark, so that every Notepad reads it as UTF-8.
+  { printf '\xEF\xBB\xBF'; sed -e "s|@VERSION@|$version|" -e "s|@HOMEPAGE@|$home|" -e 's/$/\r/' packaging/windows/README.txt; } \
+    >"$stage/README.txt"
   sed -e 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
   (cd "$stage/.." && cmake -E tar cf "../$(basename "$zip")" --format=zip "$(basename "$stage")")
   echo "made $zip"

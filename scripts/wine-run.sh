@@ -36,4 +36,9 @@ if [ ! -f "$WINEPREFIX/.made" ]; then
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
+# A Wine server that lingers for half a minute after its last program: a
+# test run starts hundreds of programs one after another, and a server that
+# quit between two of them could drop the next one's connection. (When one
+# runs already, this returns at once.)
+wineserver -p30 2>/dev/null || true
 exec wine "$@"
