@@ -27,7 +27,7 @@ packages=(
   scdoc bash-completion desktop-file-utils appstream
   dpkg-dev file lintian
   g++-mingw-w64-x86-64-posix mingw-w64 googletest wine wine64
-  icoutils nsis fonts-wqy-microhei
+  icoutils nsis fonts-wqy-microhei fonts-wine
 )
 
 install_packages() {
