@@ -587,6 +587,40 @@ std::vector<CommandLineCase> CommandLineCases() {
 INSTANTIATE_TEST_SUITE_P(Win32Window, CommandLineTest, testing::ValuesIn(CommandLineCases()),
                          [](const testing::TestParamInfo<CommandLineCase>& row) { return row.param.name; });
 
+// The program's resources, as the build makes them: the icon in every size
+// Windows asks for, drawn from the Linux icons' picture, and the version
+// with its Chinese names (the resource script is read as UTF-8).
+TEST(Win32Window, IconAndVersion) {
+  const HMODULE self = ::GetModuleHandleW(nullptr);
+  const HRSRC group = ::FindResourceW(self, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+  ASSERT_NE(group, nullptr);
+  const auto* directory = static_cast<const BYTE*>(::LockResource(::LoadResource(self, group)));
+  const WORD count = *reinterpret_cast<const WORD*>(directory + 4);
+  std::vector<int> sizes;
+  for (WORD i = 0; i < count; ++i) {
+    const BYTE width = directory[6 + 14 * i];  // 0 stands for 256
+    sizes.push_back(width == 0 ? 256 : width);
+  }
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64, 256}));
+
+  wchar_t path[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::vector<char> version(::GetFileVersionInfoSizeW(path, nullptr));
+  ASSERT_FALSE(version.empty());
+  ASSERT_TRUE(::GetFileVersionInfoW(path, 0, static_cast<DWORD>(version.size()), version.data()));
+  const auto value = [&version](const wchar_t* name) {
+    wchar_t* text = nullptr;
+    UINT length = 0;
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\080404B0\\") + name;
+    if (!::VerQueryValueW(version.data(), key.c_str(), reinterpret_cast<void**>(&text), &length)) return Text();
+    return Text(AsText(text, ::wcslen(text)));
+  };
+  EXPECT_EQ(value(L"ProductName"), u"Quillmere 文本图片转网页");
+  EXPECT_EQ(value(L"ProductVersion"), FromUtf8(QUILL_VERSION));
+  EXPECT_NE(value(L"LegalCopyright").find(u"GPL-3.0-or-later"), Text::npos);
+}
+
 // A folder from the command line is in the folder box when the window opens.
 TEST(Win32Window, FolderFromCommandLine) {
   TempDir dir;
