@@ -28,12 +28,12 @@ bool HasFace(const wchar_t* face) {
   return found;
 }
 
-HFONT MakeFont(const std::wstring& face, UINT dpi, bool bold, bool underline) {
+HFONT MakeFont(const std::wstring& face, BYTE charSet, UINT dpi, bool bold, bool underline) {
   LOGFONTW font{};
   font.lfHeight = -::MulDiv(9, static_cast<int>(dpi), 72);
   font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
   font.lfUnderline = underline ? TRUE : FALSE;
-  font.lfCharSet = DEFAULT_CHARSET;
+  font.lfCharSet = charSet;
   font.lfQuality = CLEARTYPE_QUALITY;
   ::wcsncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);
   return ::CreateFontIndirectW(&font);
@@ -43,10 +43,10 @@ HFONT MakeFont(const std::wstring& face, UINT dpi, bool bold, bool underline) {
 
 std::wstring ChineseUiFace() { return HasFace(L"Microsoft YaHei UI") ? L"Microsoft YaHei UI" : L"SimSun"; }
 
-Fonts::Fonts(const std::wstring& face, UINT dpi)
-    : plain(MakeFont(face, dpi, false, false)),
-      bold(MakeFont(face, dpi, true, false)),
-      link(MakeFont(face, dpi, true, true)) {}
+Fonts::Fonts(const std::wstring& plainFace, UINT dpi)
+    : plain(MakeFont(plainFace, DEFAULT_CHARSET, dpi, false, false)),
+      bold(MakeFont(L"SimSun", GB2312_CHARSET, dpi, true, false)),
+      link(MakeFont(L"SimSun", GB2312_CHARSET, dpi, true, true)) {}
 
 Fonts::~Fonts() {
   for (HFONT font : {plain, bold, link}) {

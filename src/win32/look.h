@@ -18,11 +18,13 @@ SIZE WindowSizeFor(SIZE client, UINT dpi);
 // has it, SimSun otherwise.
 std::wstring ChineseUiFace();
 
-// The window's three fonts at one scale, 9 points: the plain one, the bold
-// one of the buttons and labels, and the link's bold underlined one.
+// The window's three fonts at one scale, 9 points: the plain one of the
+// folder box, the frame, the options and the subfolder box (the system's
+// Chinese interface face); the bold one of the buttons and labels, SimSun in
+// GB2312 as the layout has it; and the link's, that one underlined.
 class Fonts {
  public:
-  Fonts(const std::wstring& face, UINT dpi);
+  Fonts(const std::wstring& plainFace, UINT dpi);
   ~Fonts();
   Fonts(const Fonts&) = delete;
   Fonts& operator=(const Fonts&) = delete;

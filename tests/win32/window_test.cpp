@@ -221,6 +221,10 @@ TEST(Win32Window, StartState) {
     ::ReleaseDC(w.Check1, dc);
   }
 
+  // The buttons and labels in bold SimSun (宋体) in GB2312, the rest in the
+  // system's Chinese interface face.
+  EXPECT_EQ(Text(AsText(FontOf(w.CmdRun).lfFaceName, ::wcslen(FontOf(w.CmdRun).lfFaceName))), u"SimSun");
+  EXPECT_EQ(FontOf(w.CmdRun).lfCharSet, GB2312_CHARSET);
   EXPECT_EQ(FontOf(w.CmdRun).lfWeight, FW_BOLD);
   EXPECT_EQ(FontOf(w.lblMsg).lfWeight, FW_BOLD);
   EXPECT_EQ(FontOf(w.TxtPath).lfWeight, FW_NORMAL);
