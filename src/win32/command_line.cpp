@@ -6,20 +6,17 @@ namespace quill::win32 {
 
 namespace {
 
+using namespace window::usage;
+
 CommandLine UsageError(const Text& error) {
-  return {CommandLine::Action::kError, std::nullopt, u"quillmere：" + error + u"\r\n请用 quillmere --help 查看说明。"};
+  return {CommandLine::Action::kError, std::nullopt, u"quillmere：" + error + Text(kCrLf) + Text(kSeeHelp)};
 }
 
 Text Help() {
-  return u"用法：quillmere.exe [选项] [文件夹]\r\n"
-         u"把文件夹中的文本文件和图片转换成网页。\r\n\r\n"
-         u"选项：\r\n"
-         u"  -h, --help        显示本说明\r\n"
-         u"  -v, --version     显示版本\r\n\r\n"
-         u"参数：\r\n"
-         u"  文件夹            窗口打开时文件夹框中的文件夹（默认是程序所在的文件夹）\r\n\r\n"
-         u"主页：" +
-         window::MakerAddress();
+  return u"用法：quillmere.exe [选项] " + Text(kFolderSyntax) + Text(kCrLf) + Text(kSummary) +
+         u"\r\n\r\n选项：\r\n  -h, --help        " + Text(kHelpOption) + u"\r\n  -v, --version     " +
+         Text(kVersionOption) + u"\r\n\r\n参数：\r\n  " + Text(kFolder) + u"            " + Text(kFolderMeaning) +
+         u"\r\n\r\n" + Text(kHomePage) + window::MakerAddress();
 }
 
 // A folder given as "C:\My notes\" reaches the program as `C:\My notes"`: the
@@ -48,7 +45,7 @@ CommandLine ParseCommandLine(const std::vector<Text>& arguments) {
       folders.push_back(Unquoted(argument));
     }
   }
-  if (folders.size() > 1) return UsageError(u"多余的参数：" + folders[1]);
+  if (folders.size() > 1) return UsageError(Text(kSurplus) + folders[1]);
   CommandLine line;
   if (!folders.empty()) line.folder = window::GivenFolderText(folders.front());
   return line;

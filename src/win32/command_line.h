@@ -23,7 +23,4 @@ struct CommandLine {
 // `arguments` as the system splits the command line, without the program.
 CommandLine ParseCommandLine(const std::vector<Text>& arguments);
 
-// Exit status for a usage error, as the console program has it.
-inline constexpr int kExitUsage = 64;
-
 }  // namespace quill::win32

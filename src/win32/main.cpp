@@ -38,7 +38,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
     const bool error = line.action == CommandLine::Action::kError;
     ::MessageBoxW(nullptr, quill::AsWide(line.text), quill::AsWide(caption),
                   MB_OK | (error ? MB_ICONWARNING : MB_ICONINFORMATION));
-    return error ? quill::win32::kExitUsage : 0;
+    return error ? quill::window::kExitUsage : 0;
   }
 
   // The folder picker is a COM object of the shell, for a window's thread.

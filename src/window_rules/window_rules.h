@@ -23,6 +23,23 @@ namespace quill::window {
 inline constexpr TextView kCaption = u"Quillmere";
 inline constexpr TextView kPickerTitle = u"选择文件目录";
 
+// The window program's command line, `quillmere [FOLDER]`, as its help and
+// its usage errors word it.
+namespace usage {
+inline constexpr TextView kSummary = u"把文件夹中的文本文件和图片转换成网页。";
+inline constexpr TextView kHelpOption = u"显示本说明";
+inline constexpr TextView kVersionOption = u"显示版本";
+inline constexpr TextView kFolder = u"文件夹";
+inline constexpr TextView kFolderSyntax = u"[文件夹]";
+inline constexpr TextView kFolderMeaning = u"窗口打开时文件夹框中的文件夹（默认是程序所在的文件夹）";
+inline constexpr TextView kSurplus = u"多余的参数：";
+inline constexpr TextView kSeeHelp = u"请用 quillmere --help 查看说明。";
+inline constexpr TextView kHomePage = u"主页：";
+}  // namespace usage
+
+// Exit status for a usage error, as the console program has it.
+inline constexpr int kExitUsage = 64;
+
 // The maker's web site (shown by the link, opened by the logo) and its help page.
 Text MakerAddress();
 Text HelpAddress();
