@@ -39,6 +39,7 @@ fi
 # A Wine server that lingers for half a minute after its last program: a
 # test run starts hundreds of programs one after another, and a server that
 # quit between two of them could drop the next one's connection. (When one
-# runs already, this returns at once.)
-wineserver -p30 2>/dev/null || true
+# runs already, this returns at once. Its output goes nowhere: a server
+# holding the test's output open would keep CTest waiting for it.)
+wineserver -p30 >/dev/null 2>&1 || true
 exec wine "$@"
