@@ -27,6 +27,7 @@ packages=(
   scdoc bash-completion desktop-file-utils appstream
   dpkg-dev file lintian
   g++-mingw-w64-x86-64-posix mingw-w64 googletest wine wine64
+  icoutils nsis fonts-wqy-microhei fonts-wine
 )
 
 install_packages() {
@@ -44,25 +45,42 @@ install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# The Windows programs, cross-built with MinGW-w64 and tested under Wine, and
-# the zip of the console program: build/windows/quillmere-cli-<version>-windows-x64.zip
-# with the program, a Chinese read-me and the licence, both with CR LF line
-# ends for Notepad.
+# The Windows programs, cross-built with MinGW-w64 and tested under Wine, then
+# handed out two ways:
+#   build/windows/quillmere-<version>-windows-x64.zip: the window, the console
+#     program, a Chinese read-me and the licence (CR LF line ends for Notepad),
+#     runnable from any folder;
+#   build/windows/quillmere-setup-<version>-x64.exe: the same in an installer
+#     (NSIS), which is then installed, used and uninstalled silently under Wine
+#     in a Wine prefix of its own (packaging/windows/installer-test.sh).
 windows() {
   cmake --workflow --preset windows
-  local version stage zip
+  local version home name stage zip setup
   version=$(sed -n 's/^project(Quillmere VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-  stage=build/windows/zip/quillmere-cli-$version-windows-x64
-  zip=build/windows/quillmere-cli-$version-windows-x64.zip
-  rm -rf "$stage" "$zip"
-  mkdir -p "$stage"
-  x86_64-w64-mingw32-strip -o "$stage/quillmere-cli.exe" build/windows/src/cli/quillmere-cli.exe
-  local home
   home=$(sed -n 's/.*kMakerAddress\[\] = "\([^"]*\)".*/\1/p' src/platform/maker.h)
-  sed -e "s|@VERSION@|$version|" -e "s|@HOMEPAGE@|$home|" -e 's/$/\r/' packaging/windows/README.txt >"$stage/README.txt"
+  name=quillmere-$version-windows-x64
+  stage=build/windows/zip/$name
+  zip=build/windows/$name.zip
+  setup=build/windows/quillmere-setup-$version-x64.exe
+  rm -rf build/windows/zip "$zip" "$setup"
+  mkdir -p "$stage"
+  x86_64-w64-mingw32-strip -o "$stage/quillmere.exe" build/windows/src/win32/quillmere.exe
+  x86_64-w64-mingw32-strip -o "$stage/quillmere-cli.exe" build/windows/src/cli/quillmere-cli.exe
+  # A byte-order mark, so that every Notepad reads it as UTF-8.
+  { printf '\xEF\xBB\xBF'; sed -e "s|@VERSION@|$version|" -e "s|@HOMEPAGE@|$home|" -e 's/$/\r/' packaging/windows/README.txt; } \
+    >"$stage/README.txt"
   sed -e 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
   (cd "$stage/.." && cmake -E tar cf "../$(basename "$zip")" --format=zip "$(basename "$stage")")
   echo "made $zip"
+
+  LC_ALL=C.UTF-8 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$here/$stage" \
+    -DICON="$here/build/windows/src/win32/quillmere.ico" -DOUTFILE="$here/$setup" packaging/windows/quillmere.nsi
+  echo "made $setup"
+  packaging/windows/installer-test.sh "$setup" "$stage"
+  local file
+  for file in "$stage/quillmere.exe" "$stage/quillmere-cli.exe" "$setup"; do
+    echo "$(basename "$file"): $(stat -c %s "$file") bytes"
+  done
 }
 
 run_tests() {

@@ -29,6 +29,12 @@ Text Dir(TextView pathWithPattern, int32_t mask, TextView root = {});
 // The next bare name of the open listing, or empty text at its end.
 Text Dir();
 
+// Where windows.h was included first, its GetFileAttributes is a macro for
+// its own call; this name is the listing's.
+#ifdef GetFileAttributes
+#undef GetFileAttributes
+#endif
+
 // 16 for a folder, another value for anything else, -1 when the query fails.
 int32_t GetFileAttributes(TextView path);
 

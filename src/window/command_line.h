@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "window_rules/window_rules.h"
+
 namespace quill::window {
 
 struct CommandLine {
@@ -22,8 +24,5 @@ struct CommandLine {
 // `arguments` as QCoreApplication::arguments() gives them, the program first.
 // The help is in Chinese once Qt's translation is installed.
 CommandLine ParseCommandLine(const QStringList& arguments);
-
-// Exit status for a usage error, as the console program has it.
-inline constexpr int kExitUsage = 64;
 
 }  // namespace quill::window

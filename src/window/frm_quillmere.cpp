@@ -23,14 +23,6 @@
 
 namespace quill::window {
 
-QString ToQString(TextView text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
-Text ToText(const QString& text) {
-  return Text(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-}
-
 // --- ClickLabel ---
 
 void ClickLabel::mousePressEvent(QMouseEvent* event) {
@@ -62,25 +54,14 @@ void WrapCheckBox::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) Rewrap();
 }
 
-// Breaks between any two characters, as Chinese text is broken; the caption
-// has no spaces to break at.
 void WrapCheckBox::Rewrap() {
   QStyleOptionButton option;
   initStyleOption(&option);
   const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this) +
                         style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this);
-  const int room = width() - indicator - 2;
   const QFontMetrics metrics(font());
-  QString wrapped;
-  QString line;
-  for (const QChar c : caption_) {
-    if (!line.isEmpty() && metrics.horizontalAdvance(line + c) > room) {
-      wrapped += line + u'\n';
-      line.clear();
-    }
-    line += c;
-  }
-  wrapped += line;
+  const auto width = [&metrics](TextView line) { return metrics.horizontalAdvance(ToQString(line)); };
+  const QString wrapped = ToQString(WrapCaption(ToText(caption_), this->width() - indicator - 2, width, u"\n"));
   if (wrapped != text()) setText(wrapped);
 }
 
@@ -113,7 +94,7 @@ void WindowHost::PumpEvents() {
 
 void WindowHost::Beep() { QApplication::beep(); }
 
-Text WindowHost::FolderText() { return ToText(window_.TxtPath->text()); }
+Text WindowHost::FolderText() { return RunFolder(ToText(window_.TxtPath->text())); }
 
 bool WindowHost::IncludeSubfolders() { return window_.Check1->isChecked(); }
 
@@ -126,13 +107,13 @@ bool WindowHost::Utf8Chosen() { return window_.Option2->isChecked(); }
 namespace {
 
 QRect PixelRect(const char* name) {
-  const Place& p = PlaceOf(name);
+  const Control& p = ControlNamed(name);
   return QRect(TwipsToPixels(p.left), TwipsToPixels(p.top), TwipsToPixels(p.width), TwipsToPixels(p.height));
 }
 
-template <class Control>
-Control* Make(QWidget* parent, const char* name) {
-  auto* control = new Control(parent);
+template <class Widget>
+Widget* Make(QWidget* parent, const char* name) {
+  auto* control = new Widget(parent);
   control->setObjectName(QString::fromLatin1(name));
   control->setGeometry(PixelRect(name));
   return control;
@@ -154,6 +135,9 @@ void FitToText(QLabel* label) {
   if (label->height() < bottom) label->resize(label->width(), bottom);
 }
 
+// What the control shows from the start, as the layout has it.
+QString CaptionOf(const char* name) { return ToQString(ControlNamed(name).caption); }
+
 void SetTextColour(QWidget* widget, const QColor& colour) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::WindowText, colour);
@@ -169,7 +153,7 @@ FrmQuillmere::FrmQuillmere(Dialogs& dialogs, const std::optional<QString>& folde
       dialogs_(dialogs),
       host_(*this) {
   setObjectName(QStringLiteral("FrmQuillmere"));
-  setWindowTitle(QStringLiteral("Quillmere"));
+  setWindowTitle(ToQString(kCaption));
   setWindowIcon(WindowIcon());
   setFont(SongFont(false));
   setFixedSize(TwipsToPixels(kClientArea.width), TwipsToPixels(kClientArea.height));
@@ -185,7 +169,7 @@ void FrmQuillmere::BuildControls() {
   TxtPath = Make<QLineEdit>(this, "TxtPath");
 
   CmdBrowse = Make<QPushButton>(this, "CmdBrowse");
-  CmdBrowse->setText(QStringLiteral("打开目录"));
+  CmdBrowse->setText(CaptionOf("CmdBrowse"));
   CmdBrowse->setFont(bold);
 
   ImgLogo = Make<ClickLabel>(this, "ImgLogo");
@@ -193,30 +177,30 @@ void FrmQuillmere::BuildControls() {
   ImgLogo->setLineWidth(1);
   ImgLogo->setPixmap(LogoPixmap());
   ImgLogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  ImgLogo->setToolTip(QStringLiteral("欢迎访问！"));
+  ImgLogo->setToolTip(ToQString(ControlNamed("ImgLogo").tooltip));
 
   CmdRun = Make<QPushButton>(this, "CmdRun");
-  CmdRun->setText(QStringLiteral("干  活"));
+  CmdRun->setText(CaptionOf("CmdRun"));
   CmdRun->setFont(bold);
 
   CmdStop = Make<QPushButton>(this, "CmdStop");
-  CmdStop->setText(QStringLiteral("停下来"));
+  CmdStop->setText(CaptionOf("CmdStop"));
   CmdStop->setFont(bold);
   CmdStop->setEnabled(false);
 
   Frame1 = Make<QGroupBox>(this, "Frame1");
-  Frame1->setTitle(QStringLiteral("转化成的网页采用的编码形式"));
+  Frame1->setTitle(CaptionOf("Frame1"));
   Option1 = Make<QRadioButton>(Frame1, "Option1");
-  Option1->setText(QStringLiteral("GB2312"));
+  Option1->setText(CaptionOf("Option1"));
   Option2 = Make<QRadioButton>(Frame1, "Option2");
-  Option2->setText(QStringLiteral("UTF-8"));
+  Option2->setText(CaptionOf("Option2"));
   Options = new QButtonGroup(this);
   Options->setExclusive(true);
   Options->addButton(Option1);
   Options->addButton(Option2);
 
   Check1 = Make<WrapCheckBox>(this, "Check1");
-  Check1->setCaption(QStringLiteral("转换包括子文件夹下的文件"));
+  Check1->setCaption(CaptionOf("Check1"));
 
   lblMsg = Make<QLabel>(this, "lblMsg");
   lblMsg->setFont(bold);
@@ -228,13 +212,13 @@ void FrmQuillmere::BuildControls() {
   LblUrl->setFont(underlined);
   SetTextColour(LblUrl, QColor(0, 0, 128));
   MakeTransparent(LblUrl);
-  LblUrl->setText(MakerAddress());
+  LblUrl->setText(ToQString(MakerAddress()));
   FitToText(LblUrl);
   LblUrl->setCursor(LinkCursor());
-  LblUrl->setToolTip(QStringLiteral("在线帮助！"));
+  LblUrl->setToolTip(ToQString(ControlNamed("LblUrl").tooltip));
 
   Label1 = Make<QLabel>(this, "Label1");
-  Label1->setText(QStringLiteral("荣誉出品"));
+  Label1->setText(CaptionOf("Label1"));
   Label1->setFont(bold);
   SetTextColour(Label1, QColor(0, 0, 0));
   MakeTransparent(Label1);
@@ -255,35 +239,26 @@ void FrmQuillmere::BuildControls() {
   connect(CmdRun, &QPushButton::clicked, this, &FrmQuillmere::OnRun);
   connect(CmdStop, &QPushButton::clicked, this, &FrmQuillmere::OnStop);
   connect(CmdBrowse, &QPushButton::clicked, this, &FrmQuillmere::OnBrowse);
-  connect(LblUrl, &ClickLabel::clicked, this, [this] { OpenAddress(HelpAddress()); });
+  connect(LblUrl, &ClickLabel::clicked, this, [this] { OpenAddress(ToQString(HelpAddress())); });
   connect(ImgLogo, &ClickLabel::clicked, this, [this] { OpenAddress(LblUrl->text()); });
 }
 
 // What a screen reader says of each control. The captions would do for most,
 // but the folder box and the logo have none, the Run button's has a gap
-// between its characters and the subfolder box's breaks over lines.
+// between its characters and the subfolder box's breaks over lines. The
+// status line's name is its text, which changes with the run.
 void FrmQuillmere::DescribeControls() {
-  const auto describe = [](QWidget* control, const QString& name, const QString& description) {
-    control->setAccessibleName(name);
-    control->setAccessibleDescription(description);
-  };
-  describe(TxtPath, QStringLiteral("要转换的文件夹"), QStringLiteral("其中的文本文件和图片将转换成网页"));
-  describe(CmdBrowse, QStringLiteral("打开目录"), QStringLiteral("选择要转换的文件夹"));
-  describe(ImgLogo, QStringLiteral("Quillmere 标志"), QStringLiteral("欢迎访问！点击打开制作者的网站"));
-  describe(CmdRun, QStringLiteral("干活"), QStringLiteral("开始转换文件夹中的文本文件和图片"));
-  describe(CmdStop, QStringLiteral("停下来"), QStringLiteral("停止正在进行的转换"));
-  describe(Frame1, Frame1->title(), QString());
-  describe(Option1, QStringLiteral("GB2312"), QStringLiteral("网页采用 GB2312 编码"));
-  describe(Option2, QStringLiteral("UTF-8"), QStringLiteral("网页采用 UTF-8 编码"));
-  describe(Check1, Check1->caption(), QString());
-  // The status line's name is its text, which changes with the run.
-  lblMsg->setAccessibleDescription(QStringLiteral("转换状态"));
-  describe(LblUrl, LblUrl->text(), QStringLiteral("在线帮助！点击打开帮助网页"));
-  describe(Label1, Label1->text(), QString());
+  for (const Control& c : kControls) {
+    auto* control = findChild<QWidget*>(QString::fromLatin1(c.name));
+    const TextView name = !c.accessibleName.empty() ? c.accessibleName : c.caption;
+    if (!name.empty()) control->setAccessibleName(ToQString(name));
+    control->setAccessibleDescription(ToQString(c.description));
+  }
+  LblUrl->setAccessibleName(LblUrl->text());
 }
 
 void FrmQuillmere::Load(const std::optional<QString>& folder) {
-  TxtPath->setText(folder ? *folder : FolderBoxText(QCoreApplication::applicationDirPath()));
+  TxtPath->setText(folder ? *folder : ToQString(FolderBoxText(ToText(QCoreApplication::applicationDirPath()))));
   ImgLogo->setCursor(LblUrl->cursor());
   state_.bStop = kTrue;
   Option1->setChecked(true);
@@ -328,7 +303,8 @@ QString FrmQuillmere::BrowseForFolder(const QString& title) {
   const QString kept = TxtPath->text();
   QString start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
   if (start.isEmpty() || !QDir(start).exists()) start = QDir::homePath();
-  return BrowseResult(dialogs_.PickFolder(this, PickerTitle(title), start), kept);
+  const QString chosen = dialogs_.PickFolder(this, ToQString(PickerTitle(ToText(title))), start);
+  return ToQString(BrowseResult(ToText(chosen), ToText(kept)));
 }
 
 void FrmQuillmere::OpenAddress(const QString& address) { dialogs_.OpenAddress(address); }
@@ -343,7 +319,7 @@ void FrmQuillmere::OnStop() {
   RequestStop(state_, host_);
 }
 
-void FrmQuillmere::OnBrowse() { TxtPath->setText(BrowseForFolder(QStringLiteral("选择文件目录"))); }
+void FrmQuillmere::OnBrowse() { TxtPath->setText(BrowseForFolder(ToQString(kPickerTitle))); }
 
 void FrmQuillmere::closeEvent(QCloseEvent* event) {
   if (OnCloseRequest(state_.bStop) == CloseStep::kClose) {
@@ -359,8 +335,19 @@ void FrmQuillmere::closeEvent(QCloseEvent* event) {
   event->ignore();
 }
 
+std::optional<QString> FrmQuillmere::DroppedFolder(const QList<QUrl>& urls) const {
+  std::vector<Text> paths;
+  for (const QUrl& url : urls) {
+    if (!url.isLocalFile()) return std::nullopt;
+    paths.push_back(ToText(url.toLocalFile()));
+  }
+  const std::optional<Text> folder = window::DroppedFolder(paths, !running_);
+  if (!folder) return std::nullopt;
+  return ToQString(*folder);
+}
+
 void FrmQuillmere::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls() && DroppedFolder(event->mimeData()->urls(), !running_)) {
+  if (event->mimeData()->hasUrls() && DroppedFolder(event->mimeData()->urls())) {
     event->acceptProposedAction();
   } else {
     event->ignore();
@@ -368,7 +355,7 @@ void FrmQuillmere::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void FrmQuillmere::dropEvent(QDropEvent* event) {
-  const auto folder = DroppedFolder(event->mimeData()->urls(), !running_);
+  const auto folder = DroppedFolder(event->mimeData()->urls());
   if (!folder) {
     event->ignore();
     return;

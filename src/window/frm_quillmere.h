@@ -16,7 +16,8 @@
 #include "run/run_host.h"
 #include "run/run_state.h"
 #include "window/dialogs.h"
-#include "window/window_rules.h"
+#include "window/qt_text.h"
+#include "window_rules/window_rules.h"
 
 namespace quill::window {
 
@@ -136,6 +137,9 @@ class FrmQuillmere : public QWidget {
   void OnRun();
   void OnStop();
   void OnBrowse();
+  // A drop of `urls`: the folder the folder box takes, or none when the drop
+  // is refused.
+  std::optional<QString> DroppedFolder(const QList<QUrl>& urls) const;
 
   Dialogs& dialogs_;
   RunState state_;
@@ -143,9 +147,5 @@ class FrmQuillmere : public QWidget {
   bool shownOnce_ = false;
   bool running_ = false;  // inside the Run button's handler
 };
-
-// Text and QString are both UTF-16: the units pass unchanged.
-QString ToQString(TextView text);
-Text ToText(const QString& text);
 
 }  // namespace quill::window

@@ -16,7 +16,7 @@ QFont SongFont(bool bold);
 QIcon WindowIcon();
 QPixmap WindowIconPixmap();
 
-// The logo, 246 × 76.
+// The logo, 246 × 76: the picture the Windows window shows too.
 QPixmap LogoPixmap();
 
 // The cursor of the link and the logo, 32 × 32, pointing with its tip.

@@ -73,4 +73,8 @@ ProcessResult RunOnTerminal(const std::string& program, const std::vector<std::s
                             const std::string& question, const std::function<std::optional<std::string>(size_t)>& answer,
                             const std::string& term = "xterm");
 
+// True when the tests run under Wine on Linux rather than on Windows: a few
+// cases that take minutes there (tens of thousands of files) skip, and say so.
+bool UnderWine();
+
 }  // namespace quill::test

@@ -213,4 +213,6 @@ ProcessResult RunOnTerminal(const std::string& program, const std::vector<std::s
   return result;
 }
 
+bool UnderWine() { return false; }
+
 }  // namespace quill::test

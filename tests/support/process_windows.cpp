@@ -166,4 +166,10 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   return Process(program, args).Finish(limit);
 }
 
+bool UnderWine() {
+  // Wine's ntdll has an export that Windows' has not.
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 }  // namespace quill::test

@@ -29,7 +29,8 @@
 #include "window/dialogs.h"
 #include "window/frm_quillmere.h"
 #include "window/qt_chinese.h"
-#include "window/window_rules.h"
+#include "window/qt_text.h"
+#include "window_rules/window_rules.h"
 
 using quill::Answer;
 using quill::test::ScriptedDialogs;
@@ -144,7 +145,7 @@ class WindowTest : public QObject {
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(!w.windowIcon().isNull());
     QCOMPARE(w.Check1->caption(), QStringLiteral("转换包括子文件夹下的文件"));
-    QCOMPARE(w.LblUrl->text(), quill::window::MakerAddress());
+    QCOMPARE(w.LblUrl->text(), quill::window::ToQString(quill::window::MakerAddress()));
     QCOMPARE(w.LblUrl->palette().color(QPalette::WindowText), QColor(0, 0, 128));
     QVERIFY(w.LblUrl->font().bold() && w.LblUrl->font().underline());
     QCOMPARE(w.LblUrl->cursor().shape(), Qt::BitmapCursor);
@@ -159,7 +160,7 @@ class WindowTest : public QObject {
   void controlsInPlace() {
     ScriptedDialogs dialogs;
     FrmQuillmere w(dialogs);
-    for (const auto& place : quill::window::kPlaces) {
+    for (const auto& place : quill::window::kControls) {
       auto* control = w.findChild<QWidget*>(QString::fromLatin1(place.name));
       QVERIFY2(control, place.name);
       const QRect expected(place.left / 15, place.top / 15, place.width / 15, place.height / 15);
@@ -326,9 +327,9 @@ class WindowTest : public QObject {
   void dropFolder() {
     RunFixture f({{"long.txt", LongText(20000)}});
     auto& [dir, dialogs, w] = f;
-    const auto drop = [&w](const QString& path) {
+    const auto dropUrl = [&w](const QUrl& url) {
       QMimeData data;
-      data.setUrls({QUrl::fromLocalFile(path)});
+      data.setUrls({url});
       // A drop reaches only a window that accepted the drag entering it.
       QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
       QCoreApplication::sendEvent(&w, &enter);
@@ -336,12 +337,14 @@ class WindowTest : public QObject {
       QCoreApplication::sendEvent(&w, &dropped);
       return enter.isAccepted() && dropped.isAccepted();
     };
+    const auto drop = [&dropUrl](const QString& path) { return dropUrl(QUrl::fromLocalFile(path)); };
 
     QVERIFY(drop(Native(dir)));
     QCOMPARE(w.TxtPath->text(), Native(dir));
 
     w.TxtPath->setText(QStringLiteral("unchanged"));
     QVERIFY(!drop(Native(dir) + QStringLiteral("/long.txt")));
+    QVERIFY(!dropUrl(QUrl(QStringLiteral("http://www.example.com/"))));
     QCOMPARE(w.TxtPath->text(), QStringLiteral("unchanged"));
 
     w.TxtPath->setText(Native(dir));
@@ -459,7 +462,7 @@ class WindowTest : public QObject {
     }
     QCOMPARE(name(w.TxtPath), QStringLiteral("要转换的文件夹"));
     QCOMPARE(name(w.CmdRun), QStringLiteral("干活"));
-    QCOMPARE(name(w.LblUrl), quill::window::MakerAddress());
+    QCOMPARE(name(w.LblUrl), quill::window::ToQString(quill::window::MakerAddress()));
     for (QWidget* control :
          std::initializer_list<QWidget*>{w.TxtPath, w.CmdBrowse, w.ImgLogo, w.CmdRun, w.CmdStop, w.Option1,
                                          w.Option2, w.LblUrl, w.lblMsg}) {
@@ -474,8 +477,6 @@ class WindowTest : public QObject {
   }
 };
 
-int RunWindowRulesTest(int argc, char** argv);
-
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QTranslator chinese;
@@ -485,8 +486,7 @@ int main(int argc, char** argv) {
   }
   if (argc == 3 && std::strcmp(argv[1], kCloseYesChild) == 0) return CloseYesChild(QString::fromLocal8Bit(argv[2]));
   WindowTest test;
-  const int failed = QTest::qExec(&test, argc, argv);
-  return failed + RunWindowRulesTest(argc, argv);
+  return QTest::qExec(&test, argc, argv);
 }
 
 #include "window_test.moc"

@@ -67,16 +67,13 @@ void ReadFolder(TextView folder, TextView folderPath, bool removeLeftovers,
                                                                   FIND_FIRST_EX_LARGE_FETCH));
   if (find.get() == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-      // Not there, or a folder with no entry at all (a drive's root).
-      const DWORD attributes = ::GetFileAttributesW(base.c_str());
-      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return;
+    const DWORD attributes = ::GetFileAttributesW(base.substr(0, base.size() - 1).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      // A folder with no entry at all (a drive's root) lists nothing; a
+      // file taken for a folder is a wrong path, as on POSIX systems.
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) Raise(err::kPathNotFound);
+      if (error == ERROR_FILE_NOT_FOUND) return;
     }
-    // There but not a folder: a wrong path, as on POSIX systems, whichever
-    // error the system gives for it (Windows ERROR_DIRECTORY or
-    // ERROR_PATH_NOT_FOUND, Wine ERROR_INVALID_NAME).
-    const DWORD bare = ::GetFileAttributesW(base.substr(0, base.size() - 1).c_str());
-    if (bare != INVALID_FILE_ATTRIBUTES && (bare & FILE_ATTRIBUTE_DIRECTORY) == 0) Raise(err::kPathNotFound);
     throw Win32ToRunError(error, folderPath);
   }
   do {
