@@ -1,7 +1,6 @@
-// The walk over what Windows has: entries marked hidden or system, names no
-// code page can spell, and paths longer than 260 characters.
-
-#include <windows.h>
+// The walk over what Windows has: names no code page can spell, reported
+// with "\" between folders, and paths longer than 260 characters. (Entries
+// marked hidden or system: listing_windows_test.cpp.)
 
 #include <gtest/gtest.h>
 
@@ -18,29 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Walk;
-
-// What the user or the system marked hidden or system is not the user's to
-// convert, whatever its name; the other marks change nothing.
-TEST_F(Walk, LeavesOutEntriesMarkedHiddenOrSystem) {
-  for (const char* file : {"a.txt", "h.txt", "s.gif", "hs.png", "ro.txt", "arch.txt", "hidden/b.txt", "system/c.txt",
-                           "sub/d.txt", ".dotted.txt"}) {
-    dir.Write(file, "");
-  }
-  const fs::path& root = dir.Path();
-  test::SetAttributes(root / "h.txt", FILE_ATTRIBUTE_HIDDEN);
-  test::SetAttributes(root / "s.gif", FILE_ATTRIBUTE_SYSTEM);
-  test::SetAttributes(root / "hs.png", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-  test::SetAttributes(root / "ro.txt", FILE_ATTRIBUTE_READONLY);
-  test::SetAttributes(root / "arch.txt", FILE_ATTRIBUTE_ARCHIVE);
-  test::SetAttributes(root / "hidden", FILE_ATTRIBUTE_HIDDEN);
-  test::SetAttributes(root / "system", FILE_ATTRIBUTE_SYSTEM);
-
-  Run();
-
-  EXPECT_EQ(Collected(), (std::set<std::string>{"a.txt", "ro.txt", "arch.txt", "sub/d.txt"}));
-  EXPECT_EQ(steps, 5);  // a.txt, arch.txt, ro.txt, sub, sub/d.txt
-  test::SetAttributes(root / "ro.txt", FILE_ATTRIBUTE_NORMAL);
-}
 
 TEST_F(Walk, CollectsNamesInChineseAndEmojiWithBackslashes) {
   for (const char* file : {"第1章/第2节.txt", "\U0001F600.gif", "图片 \U0001F5BC/照片.jpeg", "说明.doc"}) {
