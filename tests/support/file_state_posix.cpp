@@ -17,7 +17,8 @@ void Touch(const std::filesystem::path& file) {
 
 void SetModified(const std::filesystem::path& path, int64_t seconds, long nanoseconds) {
   const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
-  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error("utimensat " + PathBytes(path));
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+    throw std::runtime_error("utimensat " + PathBytes(path));
 }
 
 size_t OpenFileCount() {

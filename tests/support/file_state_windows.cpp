@@ -7,14 +7,11 @@
 
 namespace quill::test {
 
-// With POSIX semantics the name is taken in its own case. Without, Wine
-// looks for a name equal but for case among every entry of the folder before
-// it makes a new file, so that tens of thousands of files in one folder
-// take minutes; Windows itself takes the flag as a hint.
 void Touch(const std::filesystem::path& file) {
-  const HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_POSIX_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE || !::CloseHandle(handle)) throw std::runtime_error("cannot create " + PathBytes(file));
+  const HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE || !::CloseHandle(handle))
+    throw std::runtime_error("cannot create " + PathBytes(file));
 }
 
 void SetModified(const std::filesystem::path& path, int64_t seconds, long nanoseconds) {
@@ -23,8 +20,9 @@ void SetModified(const std::filesystem::path& path, int64_t seconds, long nanose
   const auto steps = static_cast<uint64_t>(kStepsFrom1601To1970 + seconds * 10'000'000 + nanoseconds / 100);
   const FILETIME time{static_cast<DWORD>(steps), static_cast<DWORD>(steps >> 32)};
   // A folder opens only with backup semantics.
-  const HANDLE file = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE file = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + PathBytes(path));
   const bool set = ::SetFileTime(file, nullptr, &time, &time) != 0;
   ::CloseHandle(file);

@@ -43,8 +43,8 @@ inline void WriteLong(const std::filesystem::path& path, const std::string& byte
 
 // The whole file at `path`, however long the path.
 inline std::string ReadLong(const std::filesystem::path& path) {
-  const HANDLE file = ::CreateFileW(LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = ::CreateFileW(LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot read " + PathBytes(path));
   std::string bytes;
   char buffer[65536];

@@ -15,8 +15,8 @@ namespace {
 // `folder` (in the "\\?\" form) but "." and "..".
 void EachIn(const std::wstring& folder, const std::function<void(const std::wstring&, DWORD)>& each) {
   WIN32_FIND_DATAW found{};
-  const HANDLE find = ::FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                         nullptr, 0);
+  const HANDLE find = ::FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) {
     if (::GetLastError() == ERROR_FILE_NOT_FOUND) return;
     throw std::runtime_error("cannot list a folder");
@@ -31,7 +31,9 @@ void EachIn(const std::wstring& folder, const std::function<void(const std::wstr
 }
 
 // The whole name as the tool's bytes (WTF-8).
-std::string Bytes(const std::wstring& name) { return PathToNative(Text(name.begin(), name.end())); }
+std::string Bytes(const std::wstring& name) {
+  return PathToNative(Text(name.begin(), name.end()));
+}
 
 struct Handle {
   HANDLE handle;
@@ -46,9 +48,9 @@ void Walk(const std::wstring& folder, const std::string& prefix, TreeSnapshot& o
     const std::wstring path = folder + L"\\" + name;
     const std::string shown = prefix + Bytes(name);
     // Without following a link or a junction: the entry itself.
-    const Handle file{::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                    nullptr)};
+    const Handle file{::CreateFileW(
+        path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
     BY_HANDLE_FILE_INFORMATION info{};
     if (file.handle == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(file.handle, &info)) {
       throw std::runtime_error("cannot look at " + Printable(shown));
@@ -93,6 +95,8 @@ TreeSnapshot TakeSnapshot(const std::filesystem::path& root) {
   return out;
 }
 
-void RemoveContents(const std::filesystem::path& root) { RemoveIn(LongPath(root)); }
+void RemoveContents(const std::filesystem::path& root) {
+  RemoveIn(LongPath(root));
+}
 
 }  // namespace quill::test
