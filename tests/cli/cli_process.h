@@ -16,7 +16,8 @@ using Result = ProcessResult;
 
 class CliProcess : public Process {
  public:
-  explicit CliProcess(const std::vector<std::string>& args) : Process(QUILL_CLI_PATH, args) {}
+  explicit CliProcess(const std::vector<std::string>& args, CtrlC ctrlC = CtrlC::NotPressed)
+      : Process(QUILL_CLI_PATH, args, ctrlC) {}
 };
 
 inline Result RunCli(const std::vector<std::string>& args) { return CliProcess(args).Finish(); }

@@ -166,7 +166,7 @@ TEST(CliHelpTest, IsChineseOnStandardOutput) {
 
 TEST_F(CliTest, CtrlCStopsTheRunWithoutThePage) {
   test::WriteLongText(dir);
-  test::CliProcess cli({Folder()});
+  test::CliProcess cli({Folder()}, test::CtrlC::Pressed);
   ASSERT_TRUE(cli.WaitForError("总文件数 1 正在转换第 1 文件\n"));
   cli.Interrupt();
   const Result r = cli.Finish();

@@ -26,10 +26,13 @@ struct ProcessResult {
 std::vector<char*> SpawnArgv(std::vector<std::string>& storage, const std::string& program,
                              const std::vector<std::string>& args);
 
+// Whether the program is to be interrupted with Ctrl-C (see Interrupt).
+enum class CtrlC { NotPressed, Pressed };
+
 // `program` and `args` are written as bytes (see NativeToPath): UTF-8.
 class Process {
  public:
-  Process(const std::string& program, const std::vector<std::string>& args);
+  Process(const std::string& program, const std::vector<std::string>& args, CtrlC ctrlC = CtrlC::NotPressed);
   ~Process();
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
@@ -47,8 +50,11 @@ class Process {
   void WaitUntilDelivered() const;
 
   // Ctrl-C, as the user gives it: SIGINT on POSIX systems; on Windows the
-  // key in the program's console, which it has of its own for that (hidden;
-  // its standard handles are still the ones above).
+  // key in the program's console, which a program started with
+  // CtrlC::Pressed has of its own for that (hidden; its standard handles are
+  // still the ones above). Only such a program gets one: under Wine a
+  // program killed before its console took it on could leave the console
+  // waiting, with the outputs open.
   void Interrupt() const;
 
   // Reads both outputs to their end and waits for the exit. With a limit, a

@@ -42,7 +42,7 @@ std::vector<char*> SpawnArgv(std::vector<std::string>& storage, const std::strin
   return argv;
 }
 
-Process::Process(const std::string& program, const std::vector<std::string>& args) : running_(new Running) {
+Process::Process(const std::string& program, const std::vector<std::string>& args, CtrlC) : running_(new Running) {
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   if (::pipe2(err, O_CLOEXEC) != 0) {

@@ -70,7 +70,8 @@ struct Process::Running {
   }
 };
 
-Process::Process(const std::string& program, const std::vector<std::string>& args) : running_(new Running) {
+Process::Process(const std::string& program, const std::vector<std::string>& args, CtrlC ctrlC)
+    : running_(new Running) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
   if (!::CreatePipe(&outRead, &outWrite, &inherit, 0) || !::CreatePipe(&errRead, &errWrite, &inherit, 0)) {
@@ -98,7 +99,8 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
   PROCESS_INFORMATION info{};
   const std::wstring path = Wide(program);
   const BOOL started =
-      ::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE, nullptr, nullptr, &startup, &info);
+      ::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE,
+                       ctrlC == CtrlC::Pressed ? CREATE_NEW_CONSOLE : 0, nullptr, nullptr, &startup, &info);
   ::CloseHandle(input);
   ::CloseHandle(outWrite);
   ::CloseHandle(errWrite);
