@@ -35,6 +35,7 @@
 
 #include "codec/decode.h"
 #include "codec/encode.h"
+#include "codec/text_page.h"
 #include "codec/write.h"
 #include "page/page.h"
 #include "platform/codepage.h"
@@ -236,18 +237,14 @@ void CopyBack(const fs::path& in, const fs::path& out, Stages& stages) {
   });
 }
 
-// The text path as the run takes it: the page is composed in the text's own
-// storage and written.
+// The text path as the run takes it: read, composed and written piece by
+// piece, in one stage.
 void TextPath(const fs::path& in, const fs::path& out, PageEncoding encoding, Stages& stages) {
-  FileTable& files = FileTable::Instance();
-  TextReadResult text;
-  std::optional<Text> page;
-  stages.Run(0, [&] { text = ReadTextFile(PathOf(in), files.FreeFile()); });
-  stages.Run(1, [&] {
-    const TextView charset = encoding == PageEncoding::Utf8 ? u"utf-8" : u"gb2312";
-    page = ComposeTextPageInPlace(charset, u"text", text.text, [] { return true; });
-  });
-  stages.Run(2, [&] { WritePage(PathOf(out), files.FreeFile(), *page, encoding); });
+  const TextView charset = encoding == PageEncoding::Utf8 ? u"utf-8" : u"gb2312";
+  const TextPageParts parts{BeginTextPage(charset, u"text"), Text(kTextPageEnd), Text(kPairOfSpacesMarkup),
+                            Text(kLineEndMarkup)};
+  const TextPageCalls calls{[] { return true; }, [encoding] { return encoding; }};
+  stages.Run(0, [&] { WriteTextPage(PathOf(in), FileTable::Instance().FreeFile(), PathOf(out), parts, calls); });
 }
 
 void BM_TextPath(benchmark::State& state, bool utf8Input, PageEncoding encoding) {

@@ -54,20 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   back.append(body.substr(start));
   QUILL_FUZZ_CHECK(back == lineEndsAsCrLf);
 
-  // Composed in the text's own storage, the page is the same.
-  Text own(text);
-  QUILL_FUZZ_CHECK(ComposeTextPageInPlace(u"utf-8", u"t", own, [] { return true; }) == page);
-
   if (size > 0 && data[0] % 4 == 0) {
     // A stop answer at any line leaves no page.
     size_t calls = 0;
     const size_t stopAt = 1 + data[size - 1] % lines;
     QUILL_FUZZ_CHECK(!ComposeTextPage(u"gb2312", u"t", text, [&] { return ++calls < stopAt; }).has_value());
     QUILL_FUZZ_CHECK(calls == stopAt);
-    calls = 0;
-    Text kept(text);
-    QUILL_FUZZ_CHECK(!ComposeTextPageInPlace(u"gb2312", u"t", kept, [&] { return ++calls < stopAt; }).has_value());
-    QUILL_FUZZ_CHECK(calls == stopAt && kept.empty());
   }
   return 0;
 }

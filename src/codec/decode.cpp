@@ -79,11 +79,7 @@ void PutScalar(char32_t value, UnitSink& sink) {
 char16_t LoneByte(unsigned byte) {
   static const std::array<char16_t, 0x40> table = [] {
     std::array<char16_t, 0x40> t{};
-    for (unsigned b = 0x80; b < 0xC0; ++b) {
-      const char c = static_cast<char>(b);
-      const Text unit = AnsiToText(std::string_view(&c, 1));
-      t[b - 0x80] = unit.empty() ? u'?' : unit.front();
-    }
+    for (unsigned b = 0x80; b < 0xC0; ++b) t[b - 0x80] = AnsiByteUnit(static_cast<unsigned char>(b));
     return t;
   }();
   return table[byte - 0x80];
