@@ -551,6 +551,7 @@ Step ComposePiece(Pass& p, const Byte* in, size_t n, bool last, size_t& took) {
           // Above U+10FFFF there is no character at all.
           if (value > 0x10FFFF) Raise(err::kInvalidCall);
           if (value >= 0x10000) {
+            settle();
             o = Out::Pair(value, o, lost);
             prevCr = false;
             extra += count - 2;
@@ -624,6 +625,7 @@ Step ComposeText(Form form, Pass& p, PieceReader& reader, size_t markLength) {
   p.o += p.m.head.size();
   p.lost = p.m.headLost;
   *p.lineStart = 1;
+  *p.linePos = 0;
   if (!p.calls.lineHook()) return Step::Stopped;
 
   reader.Rewind();
