@@ -32,25 +32,27 @@ constexpr char16_t kEuro = u'\u20AC';
 struct Utf8Out {
   static constexpr bool kUtf8 = true;
   // A lone surrogate is no character: the replacement character stands in.
-  static Byte* Unit(char16_t u, Byte* o, size_t& /*lost*/) {
+  Byte* Unit(char16_t u, Byte* o, size_t& /*lost*/) const {
     if (u < 0x80) {
       *o = static_cast<Byte>(u);
       return o + 1;
     }
     return utf::PutUtf8(utf::IsSurrogate(u) ? char32_t{0xFFFD} : char32_t{u}, o);
   }
-  static Byte* Pair(char32_t value, Byte* o, size_t& /*lost*/) { return utf::PutUtf8(value, o); }
+  Byte* Pair(char32_t value, Byte* o, size_t& /*lost*/) const { return utf::PutUtf8(value, o); }
 };
 
 struct AnsiOut {
   static constexpr bool kUtf8 = false;
+  const uint16_t* table = AnsiBytesTable();
+
   // A character that code page 936 lacks becomes one "?", and is counted.
-  static Byte* Unit(char16_t u, Byte* o, size_t& lost) {
+  Byte* Unit(char16_t u, Byte* o, size_t& lost) const {
     if (u < 0x80) {
       *o = static_cast<Byte>(u);
       return o + 1;
     }
-    const uint16_t code = Table()[u];
+    const uint16_t code = table[u];
     if (code == 0) {
       ++lost;
       *o = '?';
@@ -65,38 +67,33 @@ struct AnsiOut {
     return o + 2;
   }
   // No character beyond U+FFFF is in the code page: one "?" for the pair.
-  static Byte* Pair(char32_t /*value*/, Byte* o, size_t& lost) {
+  Byte* Pair(char32_t /*value*/, Byte* o, size_t& lost) const {
     ++lost;
     *o = '?';
     return o + 1;
   }
-  static const uint16_t* Table() {
-    static const uint16_t* const table = AnsiBytesTable();
-    return table;
-  }
 };
 
 // Every two-byte character of code page 936 straight to its bytes in a page
-// encoding, in one lookup: the bytes in the low three bytes of an entry (as
-// they stand in memory on this machine), their count in bits 24-25 and, in
-// bit 26, whether the character was lost on the way. 0 for a pair that is no
-// character.
-constexpr unsigned kLeadFirst = 0x81, kLeadLast = 0xFE, kTrailFirst = 0x40, kTrails = 0xFE - 0x40 + 1;
-
+// encoding, in one lookup by its two bytes (lead << 8 | trail): the bytes in
+// the low three bytes of an entry (as they stand in memory on this machine),
+// their count in bits 24-25 and, in bit 26, whether the character was lost
+// on the way. 0 for two bytes that are no character.
 template <class Out>
 const uint32_t* PairTable() {
   static const std::unique_ptr<uint32_t[]> table = [] {
-    auto t = std::make_unique<uint32_t[]>((kLeadLast - kLeadFirst + 1) * kTrails);
-    for (unsigned lead = kLeadFirst; lead <= kLeadLast; ++lead) {
-      for (unsigned k = 0; k < kTrails; ++k) {
-        const char16_t unit = AnsiPairUnit(lead, kTrailFirst + k);
+    auto t = std::make_unique<uint32_t[]>(0x10000);
+    const Out out;
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        const char16_t unit = AnsiPairUnit(lead, trail);
         if (unit == 0) continue;
         Byte bytes[4] = {};
         size_t lost = 0;
-        const auto count = static_cast<uint32_t>(Out::Unit(unit, bytes, lost) - bytes);
+        const auto count = static_cast<uint32_t>(out.Unit(unit, bytes, lost) - bytes);
         uint32_t entry = 0;
         std::memcpy(&entry, bytes, 3);
-        t[(lead - kLeadFirst) * kTrails + k] = entry | count << 24 | static_cast<uint32_t>(lost) << 26;
+        t[lead << 8 | trail] = entry | count << 24 | static_cast<uint32_t>(lost) << 26;
       }
     }
     return t;
@@ -121,14 +118,30 @@ char16_t Unit16(const Byte* p) {
   return F == Form::Utf16Be ? static_cast<char16_t>(p[0] << 8 | p[1]) : static_cast<char16_t>(p[1] << 8 | p[0]);
 }
 
+// A few bytes of markup, copied with one fixed-size copy: the buffer always
+// has room past what is used.
+struct ShortBytes {
+  static constexpr size_t kRoom = 32;
+  Byte bytes[kRoom] = {};
+  size_t size = 0;
+
+  explicit ShortBytes(std::string_view from) : size(std::min(from.size(), kRoom)) {
+    std::memcpy(bytes, from.data(), size);
+  }
+  Byte* CopyTo(Byte* o) const {
+    std::memcpy(o, bytes, kRoom);
+    return o + size;
+  }
+};
+
 // The page's own bytes in its encoding: what surrounds the text and what
 // stands in place of pairs of spaces and line ends.
 struct Markup {
   std::string head;  // after the UTF-8 mark, for UTF-8
   std::string tail;
-  std::string pair;
-  std::string lineEnd;
-  std::string lineEndAfterCr;  // the same without its CR, which the text's CR stands for
+  ShortBytes pair{""};
+  ShortBytes lineEnd{""};
+  ShortBytes lineEndAfterCr{""};  // the same without its CR, which the text's CR stands for
   size_t headLost = 0;         // characters of the head that the code page lacks
   uint64_t pairAdds = 0;       // units a pair of spaces grows by
   size_t perUnit = 0;          // the most bytes one unit of the text can come to
@@ -144,13 +157,16 @@ Markup MarkupFor(const TextPageParts& parts, PageEncoding encoding) {
   m.head = Encoded(parts.head, encoding, &m.headLost);
   if (encoding != PageEncoding::Gb2312) m.head.insert(0, "\xEF\xBB\xBF");
   m.tail = Encoded(parts.tail, encoding);
-  m.pair = Encoded(parts.pairOfSpaces, encoding);
-  m.lineEnd = Encoded(parts.lineEnd, encoding);
-  m.lineEndAfterCr = m.lineEnd.substr(1);
+  const std::string pair = Encoded(parts.pairOfSpaces, encoding), lineEnd = Encoded(parts.lineEnd, encoding);
+  // Markup is a few ASCII characters; anything longer would be cut.
+  if (pair.size() > ShortBytes::kRoom || lineEnd.size() > ShortBytes::kRoom) Raise(err::kInvalidCall);
+  m.pair = ShortBytes(pair);
+  m.lineEnd = ShortBytes(lineEnd);
+  m.lineEndAfterCr = ShortBytes(std::string_view(lineEnd).substr(1));
   m.pairAdds = parts.pairOfSpaces.size() - 2;
   // A pair's second space or a line end, after a space that waited, or four
-  // bytes of UTF-8.
-  m.perUnit = std::max({m.pair.size(), m.lineEnd.size(), size_t{4}}) + 1;
+  // bytes of UTF-8, and the room a fixed-size copy of markup takes.
+  m.perUnit = std::max({pair.size(), lineEnd.size(), size_t{4}}) + ShortBytes::kRoom;
   return m;
 }
 
@@ -163,17 +179,21 @@ Markup MarkupFor(const TextPageParts& parts, PageEncoding encoding) {
 class PageOutput {
  public:
   PageOutput(TextView path, PageEncoding encoding, size_t block)
-      : path_(path), encoding_(encoding), block_(block), buffer_(Buffer(block + kRoom)) {}
+      : path_(path), encoding_(encoding), block_(block), buffer_(Buffer(block + kRoom)) {
+    buffer_[-1] = 0;
+  }
   PageOutput(const PageOutput&) = delete;
   PageOutput& operator=(const PageOutput&) = delete;
   ~PageOutput() { Discard(); }
 
   // Room for `bytes` more after `o`, the first byte not yet used; what stands
-  // before `o` may have gone to the file. Gives where to go on.
+  // before `o` may have gone to the file, all but the last byte, which stays
+  // just before where it gives to go on.
   Byte* Reserve(Byte* o, size_t bytes) {
     size_t used = static_cast<size_t>(o - buffer_);
     if (used >= block_ || used + bytes > block_ + kRoom) {
       Put(used);
+      if (used > 0) buffer_[-1] = buffer_[used - 1];
       used = 0;
     }
     if (bytes > block_ + kRoom) Raise(err::kOutOfMemory);  // never asked for
@@ -205,14 +225,15 @@ class PageOutput {
   // Room past a block for what one stretch of composition can add.
   static constexpr size_t kRoom = size_t{1} << 18;
 
+  // The buffer, with a byte before it for the last one written.
   static Byte* Buffer(size_t size) {
     thread_local std::unique_ptr<Byte[]> buffer;
     thread_local size_t capacity = 0;
     if (capacity < size) {
-      buffer = std::make_unique_for_overwrite<Byte[]>(size);
+      buffer = std::make_unique_for_overwrite<Byte[]>(size + 1);
       capacity = size;
     }
-    return buffer.get();
+    return buffer.get() + 1;
   }
 
   void Put(size_t used) {
@@ -300,9 +321,7 @@ struct Pass {
   uint64_t units = 0;         // units of the text in the pieces before
   uint64_t added = 0;         // units the replaced pairs added: the cursor counts in the replaced text
   size_t lost = 0;            // characters code page 936 lacks
-  char16_t pendingHigh = 0;   // a high surrogate, until what follows shows whether it is a pair's
-  bool pendingSpace = false;  // a space, until what follows shows whether it is a pair's first
-  bool prevCr = false;        // the page's last byte is a CR that stood last in the text
+  char16_t pending = 0;       // a space or a high surrogate, until what follows shows whether it is a pair's
   bool nonAscii = false;      // a character beyond ASCII was read
 };
 
@@ -310,17 +329,19 @@ struct Pass {
 constexpr size_t kStretch = size_t{1} << 14;
 
 // Copies the bytes from `i` on that stand for themselves and need nothing but
-// a copy: ASCII, but for an LF and a space that begins a pair. Stops at a
-// space it cannot see past. Gives where it stopped.
+// a copy: ASCII, but for an LF and a space that begins a pair. Stops at the
+// first that needs more, or at a space it cannot see past; `blocks` is where
+// the last whole block of sixteen bytes before the limit may begin. Gives
+// where it stopped.
 template <Form F>
-size_t CopyPlain(const Byte* in, size_t i, size_t limit, size_t n, Byte*& o, bool& prevCr) {
+[[gnu::always_inline]] inline size_t CopyPlain(const Byte* in, size_t i, size_t blocks, size_t limit, size_t n,
+                                               Byte*& o) {
   constexpr size_t kUnit = IsUtf16(F) ? 2 : 1;
-  const size_t from = i;
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128();
   if constexpr (!IsUtf16(F)) {
     const __m128i lf = _mm_set1_epi8('\n'), space = _mm_set1_epi8(' ');
-    while (i < limit && i + 16 <= n) {
+    for (; i < blocks; i += 16, o += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
       const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
       const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
@@ -329,17 +350,14 @@ size_t CopyPlain(const Byte* in, size_t i, size_t limit, size_t n, Byte*& o, boo
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
       if (stop != 0) {
         const auto k = static_cast<size_t>(__builtin_ctz(stop));
-        i += k;
         o += k;
-        break;
+        return i + k;
       }
-      i += 16;
-      o += 16;
     }
   } else {
     const __m128i lf = _mm_set1_epi16('\n'), space = _mm_set1_epi16(' ');
     const __m128i beyond = _mm_set1_epi16(static_cast<short>(0xFF80));
-    while (i < limit && i + 16 <= n) {
+    for (; i < blocks; i += 16, o += 8) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
       if constexpr (F == Form::Utf16Be) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
       const auto ascii = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, beyond), zero)));
@@ -349,177 +367,233 @@ size_t CopyPlain(const Byte* in, size_t i, size_t limit, size_t n, Byte*& o, boo
       _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
       if (stop != 0) {
         const auto k = static_cast<size_t>(__builtin_ctz(stop)) / 2;
-        i += 2 * k;
         o += k;
-        break;
+        return i + 2 * k;
       }
-      i += 16;
-      o += 8;
     }
   }
+#else
+  (void)blocks;
 #endif
   for (; i < limit && i + kUnit <= n; i += kUnit) {
     const unsigned u = IsUtf16(F) ? Unit16<F>(in + i) : in[i];
     if (u >= 0x80 || u == '\n' || u == ' ') break;
     *o++ = static_cast<Byte>(u);
   }
-  if (i != from) prevCr = o[-1] == '\r';
   return i;
+}
+
+// Where the composition of a piece stands: kept in registers while the piece
+// is composed, so it goes from step to step by value.
+struct Flow {
+  Byte* o;            // where the page's next byte goes
+  size_t i;           // the piece's next byte
+  size_t extra;       // bytes of the piece before `i` beyond their units (byte forms)
+  uint64_t units;     // units of the text in the pieces before
+  uint64_t added;     // units the replaced pairs added: the cursor counts in the replaced text
+  size_t lost;        // characters code page 936 lacks
+  char16_t pending;   // a space, until what follows shows whether it is a pair's first, or a
+                      // high surrogate, until it shows whether it is a pair's; 0 for none
+};
+
+// What stays the same through a pass.
+template <class Out>
+struct Rules {
+  const Markup& m;
+  const Out& out;
+  const LineHook& hook;
+  int32_t* lineStart;
+  int32_t* linePos;
+};
+
+// The index in the text of the unit that begins at `f.i`.
+template <Form F>
+[[gnu::always_inline]] inline uint64_t IndexOf(const Flow& f) {
+  return f.units + (IsUtf16(F) ? f.i / 2 : f.i - f.extra);
+}
+
+// The line end at `f.i`, with no unit waiting, then the hook before the next
+// line; false after a stop answer. The page's last byte always stands just
+// before `f.o`, even after the buffer went to the file: it is a CR only when
+// the text's last unit was a CR, as no markup and no encoded character
+// beyond ASCII ends in that byte, and the line then ends as CR LF.
+template <Form F, class Out>
+[[gnu::always_inline]] inline bool EndLine(Flow& f, const Rules<Out>& r) {
+  const uint64_t at = IndexOf<F>(f);
+  const bool cr = f.o[-1] == '\r';
+  *r.linePos = static_cast<int32_t>(at - (cr ? 1 : 0) + f.added + 1);
+  f.o = (cr ? r.m.lineEndAfterCr : r.m.lineEnd).CopyTo(f.o);
+  *r.lineStart = static_cast<int32_t>(at + 1 + f.added + 1);
+  return r.hook();
+}
+
+// What waited is written as it stands: the space alone, the surrogate as no
+// character.
+template <class Out>
+[[gnu::noinline]] Flow Settle(Flow f, const Rules<Out>& r) {
+  if (f.pending == ' ') {
+    *f.o++ = ' ';
+  } else {
+    f.o = r.out.Unit(f.pending, f.o, f.lost);
+  }
+  f.pending = 0;
+  return f;
+}
+
+// One unit of the text, read at `f.i`, after whatever waited; `stopped` after
+// a stop answer.
+template <Form F, class Out>
+[[gnu::noinline]] Flow Put(Flow f, const Rules<Out>& r, char16_t u, bool& stopped) {
+  if (f.pending == ' ' && u == ' ') {
+    f.o = r.m.pair.CopyTo(f.o);
+    f.added += r.m.pairAdds;
+    f.pending = 0;
+    return f;
+  }
+  if (f.pending != 0 && f.pending != ' ' && utf::IsLowSurrogate(u)) {
+    f.o = r.out.Pair(utf::CombinePair(f.pending, u), f.o, f.lost);
+    f.pending = 0;
+    return f;
+  }
+  if (f.pending != 0) f = Settle(f, r);
+  if (u == ' ' || utf::IsHighSurrogate(u)) {
+    f.pending = u;
+  } else if (u == '\n') {
+    stopped = !EndLine<F>(f, r);
+  } else {
+    f.o = r.out.Unit(u, f.o, f.lost);
+  }
+  return f;
+}
+
+// The standard UTF-8 sequence of three bytes at `p`, which holds at least
+// three: no overlong form, no surrogate.
+[[gnu::always_inline]] inline bool ThreeByteSequence(const Byte* p) {
+  if ((p[0] & 0xF0) != 0xE0 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return false;
+  return p[0] == 0xE0 ? p[1] >= 0xA0 : p[0] != 0xED || p[1] < 0xA0;
 }
 
 // Composes the piece `in[0, n)` onto the page; `last` when it ends the text.
 // `took` receives how much of it was taken: the rest, a character that runs
 // past the piece, comes again at the start of the next one.
 template <Form F, class Out>
-Step ComposePiece(Pass& p, const Byte* in, size_t n, bool last, size_t& took) {
+Step ComposePiece(Pass& p, const Out& out, const Byte* in, size_t n, bool last, size_t& took) {
   constexpr size_t kUnit = IsUtf16(F) ? 2 : 1;
   const Markup& m = p.m;
+  const Rules<Out> rules{m, out, p.calls.lineHook, p.lineStart, p.linePos};
   const uint32_t* const pairs = F == Form::Gbk ? PairTable<Out>() : nullptr;
-  Byte* o = p.o;
-  size_t i = 0;
-  size_t extra = 0;  // bytes of this piece so far beyond its units (byte forms)
-  bool prevCr = p.prevCr, pendingSpace = p.pendingSpace;
-  char16_t pendingHigh = p.pendingHigh;
-  uint64_t added = p.added;
-  size_t lost = p.lost;
+  Flow f{p.o, 0, 0, p.units, p.added, p.lost, p.pending};
   Step result = Step::Done;
-
-  // The index in the text of the unit that begins at `i`.
-  const auto index = [&] { return p.units + (IsUtf16(F) ? i / 2 : i - extra); };
-  const auto emit = [&](const std::string& bytes) {
-    std::memcpy(o, bytes.data(), bytes.size());
-    o += bytes.size();
-  };
-  // What waited is written as it stands: the space alone, the surrogate as
-  // no character.
-  const auto settle = [&] {
-    if (pendingSpace) {
-      *o++ = ' ';
-      pendingSpace = false;
-      prevCr = false;
-    } else if (pendingHigh != 0) {
-      o = Out::Unit(pendingHigh, o, lost);
-      pendingHigh = 0;
-      prevCr = false;
-    }
-  };
-  // The line end at `i`, then the hook before the next line.
-  const auto lineEnd = [&] {
-    settle();
-    const uint64_t at = index();
-    *p.linePos = static_cast<int32_t>(at - (prevCr ? 1 : 0) + added + 1);
-    emit(prevCr ? m.lineEndAfterCr : m.lineEnd);
-    prevCr = false;
-    *p.lineStart = static_cast<int32_t>(at + 1 + added + 1);
-    return p.calls.lineHook();
-  };
-  // One unit of the text, read at `i`; false after a stop answer.
-  const auto put = [&](char16_t u) {
-    if (pendingHigh != 0) {
-      if (utf::IsLowSurrogate(u)) {
-        o = Out::Pair(utf::CombinePair(pendingHigh, u), o, lost);
-        pendingHigh = 0;
-        prevCr = false;
-        return true;
-      }
-      settle();
-    }
-    if (pendingSpace) {
-      pendingSpace = false;
-      if (u == ' ') {
-        emit(m.pair);
-        added += m.pairAdds;
-        prevCr = false;
-        return true;
-      }
-      *o++ = ' ';
-      prevCr = false;
-    }
-    if (u == ' ') {
-      pendingSpace = true;
-      return true;
-    }
-    if (u == '\n') return lineEnd();
-    if (utf::IsHighSurrogate(u)) {
-      pendingHigh = u;
-      return true;
-    }
-    o = Out::Unit(u, o, lost);
-    prevCr = u == '\r';
-    return true;
-  };
+  bool stopped = false;
+  const auto unitAt = [in](size_t at) -> unsigned { return IsUtf16(F) ? Unit16<F>(in + at) : in[at]; };
 
   // A UTF-16 text's odd last byte has no partner and is dropped; before the
   // last piece it waits for the next.
   if constexpr (IsUtf16(F)) n &= ~size_t{1};
 
-  while (i < n && result == Step::Done) {
-    const size_t limit = std::min(n, i + kStretch);
-    o = p.out.Reserve(o, (limit - i + 8) * m.perUnit);
-    while (i < limit) {
-      if (!pendingSpace && pendingHigh == 0) {
-        i = CopyPlain<F>(in, i, limit, n, o, prevCr);
-        if (i >= limit) break;
+  while (f.i < n && result == Step::Done) {
+    const size_t limit = std::min(n, f.i + kStretch);
+    const size_t blocks = n >= 16 ? std::min(limit, n - 15) : 0;
+    f.o = p.out.Reserve(f.o, (limit - f.i + 8) * m.perUnit);
+    while (f.i < limit) {
+      unsigned u = unitAt(f.i);
+      if (f.pending == 0) {
+        if (u < 0x80 && u != '\n' && u != ' ') {
+          f.i = CopyPlain<F>(in, f.i, blocks, limit, n, f.o);
+          if (f.i >= limit) break;
+          u = unitAt(f.i);
+        }
+        // Where every line and most spaces stop the copy, first.
+        if (u == '\n') {
+          if (!EndLine<F>(f, rules)) {
+            result = Step::Stopped;
+            break;
+          }
+          f.i += kUnit;
+          continue;
+        }
+        if (u == ' ' && f.i + 2 * kUnit <= n) {
+          if (unitAt(f.i + kUnit) == ' ') {
+            f.o = m.pair.CopyTo(f.o);
+            f.added += m.pairAdds;
+            f.i += 2 * kUnit;
+          } else {
+            *f.o++ = ' ';
+            f.i += kUnit;
+          }
+          continue;
+        }
       }
-      const unsigned lead = IsUtf16(F) ? Unit16<F>(in + i) : in[i];
-      if (lead < 0x80) {
-        if (!put(static_cast<char16_t>(lead))) {
+      if (u < 0x80) {
+        f = Put<F>(f, rules, static_cast<char16_t>(u), stopped);
+        if (stopped) {
           result = Step::Stopped;
           break;
         }
-        i += kUnit;
+        f.i += kUnit;
         continue;
       }
 
       if constexpr (F == Form::Gbk) {
         // A run of two-byte characters, one lookup each.
-        settle();
-        const size_t from = i;
-        while (i < limit && i + 1 < n) {
-          const unsigned trail = in[i + 1] - kTrailFirst;
-          const unsigned row = in[i] - kLeadFirst;
-          if (row > kLeadLast - kLeadFirst || trail >= kTrails) break;
-          const uint32_t entry = pairs[row * kTrails + trail];
+        if (f.pending != 0) f = Settle(f, rules);
+        const size_t from = f.i;
+        const size_t end = std::min(limit, n - 1);
+        while (f.i < end) {
+          const uint32_t entry = pairs[in[f.i] << 8 | in[f.i + 1]];
           if (entry == 0) break;
-          std::memcpy(o, &entry, 4);
-          o += entry >> 24 & 3;
-          lost += entry >> 26;
-          i += 2;
-          ++extra;
+          std::memcpy(f.o, &entry, 4);
+          f.o += entry >> 24 & 3;
+          if constexpr (!Out::kUtf8) f.lost += entry >> 26;
+          f.i += 2;
         }
-        if (i != from) {
-          prevCr = false;
+        if (f.i != from) {
+          f.extra += (f.i - from) / 2;
           continue;
         }
         // A byte that begins no character here: 0x80 is the euro sign, and
         // any other becomes "?" while the byte after it is read afresh. A
         // lead byte that ends a piece waits for its trail.
-        const unsigned b = in[i];
-        if (b != 0x80 && b != 0xFF && i + 1 == n && !last) break;
-        put(b == 0x80 ? kEuro : u'?');
-        ++i;
+        const unsigned b = in[f.i];
+        if (b != 0x80 && b != 0xFF && f.i + 1 == n && !last) break;
+        f = Put<F>(f, rules, b == 0x80 ? kEuro : u'?', stopped);
+        ++f.i;
       } else if constexpr (F == Form::Utf8 || F == Form::Utf8Lenient) {
         // A run of standard UTF-8 sequences: a UTF-8 page takes their bytes
         // as they stand, which are the standard form of their characters.
+        // Three-byte ones (the Chinese characters) first.
         char32_t value = 0;
         bool cut = false;
-        size_t count = utf::DecodeStrict(in + i, n - i, value, &cut);
+        size_t count = f.i + 3 <= n && ThreeByteSequence(in + f.i) ? 3 : utf::DecodeStrict(in + f.i, n - f.i, value, &cut);
         if (count != 0) {
-          settle();
-          do {
-            if constexpr (Out::kUtf8) {
-              std::memcpy(o, in + i, 4);
-              o += count;
-            } else {
-              o = value < 0x10000 ? Out::Unit(static_cast<char16_t>(value), o, lost) : Out::Pair(value, o, lost);
-            }
-            extra += count - (value < 0x10000 ? 1 : 2);
-            i += count;
-            if (i >= limit || in[i] < 0x80) break;
-            count = utf::DecodeStrict(in + i, n - i, value, &cut);
-          } while (count != 0);
-          prevCr = false;
+          if (f.pending != 0) f = Settle(f, rules);
           p.nonAscii = true;
+          for (;;) {
+            if (count == 3) {
+              if constexpr (Out::kUtf8) {
+                std::memcpy(f.o, in + f.i, 4);
+                f.o += 3;
+              } else {
+                const auto unit = static_cast<char16_t>((in[f.i] & 0x0F) << 12 | (in[f.i + 1] & 0x3F) << 6 |
+                                                        (in[f.i + 2] & 0x3F));
+                f.o = out.Unit(unit, f.o, f.lost);
+              }
+              f.extra += 2;
+            } else {
+              if constexpr (Out::kUtf8) {
+                std::memcpy(f.o, in + f.i, 4);
+                f.o += count;
+              } else {
+                f.o = value < 0x10000 ? out.Unit(static_cast<char16_t>(value), f.o, f.lost)
+                                      : out.Pair(value, f.o, f.lost);
+              }
+              f.extra += count - (value < 0x10000 ? 1 : 2);
+            }
+            f.i += count;
+            if (f.i >= limit || in[f.i] < 0x80) break;
+            count = f.i + 3 <= n && ThreeByteSequence(in + f.i) ? 3 : utf::DecodeStrict(in + f.i, n - f.i, value, &cut);
+            if (count == 0) break;
+          }
           continue;
         }
         if constexpr (F == Form::Utf8) {
@@ -532,90 +606,87 @@ Step ComposePiece(Pass& p, const Byte* in, size_t n, bool last, size_t& took) {
           // bytes after it are taken as they come, overlong forms and
           // surrogate values are kept, and a sequence cut by the end of the
           // text is "?".
-          const unsigned b = in[i];
+          const unsigned b = in[f.i];
           count = b >= 0xFC ? 6 : b >= 0xF8 ? 5 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-          if (count > n - i) {
+          if (count > n - f.i) {
             if (!last) break;
-            put(u'?');
-            extra += n - i - 1;
-            i = n;
+            f = Put<F>(f, rules, u'?', stopped);
+            f.extra += n - f.i - 1;
+            f.i = n;
             continue;
           }
           if (count == 1) {
-            put(AnsiByteUnit(static_cast<Byte>(b)));
-            ++i;
+            f = Put<F>(f, rules, AnsiByteUnit(static_cast<Byte>(b)), stopped);
+            ++f.i;
             continue;
           }
           value = b & (0x7Fu >> count);
-          for (size_t k = 1; k < count; ++k) value = value << 6 | (in[i + k] & 0x3Fu);
+          for (size_t k = 1; k < count; ++k) value = value << 6 | (in[f.i + k] & 0x3Fu);
           // Above U+10FFFF there is no character at all.
           if (value > 0x10FFFF) Raise(err::kInvalidCall);
           if (value >= 0x10000) {
-            settle();
-            o = Out::Pair(value, o, lost);
-            prevCr = false;
-            extra += count - 2;
+            if (f.pending != 0) f = Settle(f, rules);
+            f.o = out.Pair(value, f.o, f.lost);
+            f.extra += count - 2;
           } else {
             // Any unit, even one the page's rules act on (an overlong LF).
-            if (!put(static_cast<char16_t>(value))) {
+            f = Put<F>(f, rules, static_cast<char16_t>(value), stopped);
+            if (stopped) {
               result = Step::Stopped;
               break;
             }
-            extra += count - 1;
+            f.extra += count - 1;
           }
-          i += count;
+          f.i += count;
         }
       } else {
         // UTF-16: a run of units of the basic plane, then a surrogate.
-        settle();
-        const size_t from = i;
-        for (char16_t u; i < limit && i + 2 <= n && (u = Unit16<F>(in + i)) >= 0x80 && !utf::IsSurrogate(u);
-             i += 2) {
-          o = Out::Unit(u, o, lost);
+        if (f.pending != 0) f = Settle(f, rules);
+        const size_t from = f.i;
+        for (char16_t unit; f.i < limit && f.i + 2 <= n && (unit = Unit16<F>(in + f.i)) >= 0x80 &&
+                            !utf::IsSurrogate(unit);
+             f.i += 2) {
+          f.o = out.Unit(unit, f.o, f.lost);
         }
-        if (i != from) {
-          prevCr = false;
-          continue;
-        }
-        const char16_t u = Unit16<F>(in + i);
-        if (utf::IsHighSurrogate(u) && i + 4 > n && !last) break;
-        if (utf::IsHighSurrogate(u) && i + 4 <= n && utf::IsLowSurrogate(Unit16<F>(in + i + 2))) {
-          o = Out::Pair(utf::CombinePair(u, Unit16<F>(in + i + 2)), o, lost);
-          i += 4;
+        if (f.i != from) continue;
+        const char16_t unit = Unit16<F>(in + f.i);
+        if (utf::IsHighSurrogate(unit) && f.i + 4 > n && !last) break;
+        if (utf::IsHighSurrogate(unit) && f.i + 4 <= n && utf::IsLowSurrogate(Unit16<F>(in + f.i + 2))) {
+          f.o = out.Pair(utf::CombinePair(unit, Unit16<F>(in + f.i + 2)), f.o, f.lost);
+          f.i += 4;
         } else {
-          o = Out::Unit(u, o, lost);  // a lone surrogate
-          i += 2;
+          f.o = out.Unit(unit, f.o, f.lost);  // a lone surrogate
+          f.i += 2;
         }
-        prevCr = false;
       }
     }
-    if (i < limit && result == Step::Done) break;  // a character runs past the piece
+    if (f.i < limit && result == Step::Done) break;  // a character runs past the piece
   }
 
-  took = i;
-  p.o = o;
-  p.units = index();
-  p.added = added;
-  p.lost = lost;
-  p.prevCr = prevCr;
-  p.pendingSpace = pendingSpace;
-  p.pendingHigh = pendingHigh;
+  took = f.i;
+  p.o = f.o;
+  p.units = IndexOf<F>(f);
+  p.added = f.added;
+  p.lost = f.lost;
+  p.pending = f.pending;
   return result;
 }
 
-// One pass over the text from its first byte, in `form`, the page going to `out`.
+// One pass over the text from its first byte, in `form`, the page going to
+// `p.out` in the encoding of `out`.
 template <class Out>
 Step ComposeText(Form form, Pass& p, PieceReader& reader, size_t markLength) {
+  const Out out;
   const auto piece = [&](std::span<const Byte> bytes, size_t& took) {
     switch (form) {
-      case Form::Gbk: return ComposePiece<Form::Gbk, Out>(p, bytes.data(), bytes.size(), reader.Last(), took);
-      case Form::Utf8: return ComposePiece<Form::Utf8, Out>(p, bytes.data(), bytes.size(), reader.Last(), took);
+      case Form::Gbk: return ComposePiece<Form::Gbk>(p, out, bytes.data(), bytes.size(), reader.Last(), took);
+      case Form::Utf8: return ComposePiece<Form::Utf8>(p, out, bytes.data(), bytes.size(), reader.Last(), took);
       case Form::Utf8Lenient:
-        return ComposePiece<Form::Utf8Lenient, Out>(p, bytes.data(), bytes.size(), reader.Last(), took);
+        return ComposePiece<Form::Utf8Lenient>(p, out, bytes.data(), bytes.size(), reader.Last(), took);
       case Form::Utf16Le:
-        return ComposePiece<Form::Utf16Le, Out>(p, bytes.data(), bytes.size(), reader.Last(), took);
+        return ComposePiece<Form::Utf16Le>(p, out, bytes.data(), bytes.size(), reader.Last(), took);
       case Form::Utf16Be:
-        return ComposePiece<Form::Utf16Be, Out>(p, bytes.data(), bytes.size(), reader.Last(), took);
+        return ComposePiece<Form::Utf16Be>(p, out, bytes.data(), bytes.size(), reader.Last(), took);
     }
     return Step::NotUtf8;
   };
@@ -638,12 +709,9 @@ Step ComposeText(Form form, Pass& p, PieceReader& reader, size_t markLength) {
   }
 
   p.o = p.out.Reserve(p.o, p.m.tail.size() + 4);
-  // What still waits is the text's last unit.
-  if (p.pendingSpace) {
-    *p.o++ = ' ';
-  } else if (p.pendingHigh != 0) {
-    p.o = Out::Unit(p.pendingHigh, p.o, p.lost);
-  }
+  // What still waits is the text's last unit: a space, or a surrogate that
+  // is no character.
+  if (p.pending != 0) p.o = out.Unit(p.pending, p.o, p.lost);
   *p.linePos = 0;
   std::memcpy(p.o, p.m.tail.data(), p.m.tail.size());
   p.o += p.m.tail.size();
