@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -26,12 +27,72 @@ using Byte = unsigned char;
 constexpr char16_t kEuro = u'\u20AC';
 
 // ---------------------------------------------------------------------------
-// The two page encodings, a character at a time. `Unit` takes any unit but a
-// high surrogate that a low one follows: those come to `Pair` together.
+// The two page encodings, a character at a time. Every unit and every
+// two-byte character of code page 936 comes to its bytes in one lookup, in
+// an entry that holds them (the first in the low byte), their count in bits
+// 24-25 and, in bit 26, whether the character was lost on the way.
 
+using Entry = uint32_t;
+
+// Writes the bytes of `entry` at `o`, and maybe a byte or two after them that
+// the buffer has room for; gives the byte after them.
+[[gnu::always_inline]] inline Byte* PutEntry(Entry entry, Byte* o) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(o, &entry, 4);
+  } else {
+    o[0] = static_cast<Byte>(entry);
+    o[1] = static_cast<Byte>(entry >> 8);
+    o[2] = static_cast<Byte>(entry >> 16);
+  }
+  return o + (entry >> 24 & 3);
+}
+
+Entry EntryOf(const Byte* bytes, size_t count, bool lost) {
+  Entry entry = 0;
+  for (size_t k = 0; k < count; ++k) entry |= static_cast<Entry>(bytes[k]) << (8 * k);
+  return entry | static_cast<Entry>(count) << 24 | static_cast<Entry>(lost) << 26;
+}
+
+// The entry of every unit, made once.
+template <class Encoding>
+const Entry* UnitTable() {
+  static const std::unique_ptr<Entry[]> table = [] {
+    auto t = std::make_unique_for_overwrite<Entry[]>(0x10000);
+    for (unsigned u = 0; u < 0x10000; ++u) t[u] = Encoding::Of(static_cast<char16_t>(u));
+    return t;
+  }();
+  return table.get();
+}
+
+// The entry of every two bytes of code page 936 (lead << 8 | trail) that
+// form a character, 0 for any others; made once, when a text in the code
+// page first comes.
+template <class Encoding>
+const Entry* PairTable() {
+  static const std::unique_ptr<Entry[]> table = [] {
+    auto t = std::make_unique<Entry[]>(0x10000);
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        if (const char16_t unit = AnsiPairUnit(lead, trail); unit != 0) t[lead << 8 | trail] = Encoding::Of(unit);
+      }
+    }
+    return t;
+  }();
+  return table.get();
+}
+
+// The two page encodings. `Unit` takes any unit but a high surrogate that a
+// low one follows: those come to `Pair` together.
+
+// UTF-8: a lone surrogate is no character, and the replacement character
+// stands in.
 struct Utf8Out {
   static constexpr bool kUtf8 = true;
-  // A lone surrogate is no character: the replacement character stands in.
+  static Entry Of(char16_t u) {
+    Byte bytes[4];
+    const Byte* end = utf::PutUtf8(utf::IsSurrogate(u) ? char32_t{0xFFFD} : char32_t{u}, bytes);
+    return EntryOf(bytes, static_cast<size_t>(end - bytes), false);
+  }
   Byte* Unit(char16_t u, Byte* o, size_t& /*lost*/) const {
     if (u < 0x80) {
       *o = static_cast<Byte>(u);
@@ -42,64 +103,30 @@ struct Utf8Out {
   Byte* Pair(char32_t value, Byte* o, size_t& /*lost*/) const { return utf::PutUtf8(value, o); }
 };
 
+// Code page 936: a character that it lacks becomes one "?", and is counted;
+// a pair, beyond U+FFFF, is one such character.
 struct AnsiOut {
   static constexpr bool kUtf8 = false;
-  const uint16_t* table = AnsiBytesTable();
-
-  // A character that code page 936 lacks becomes one "?", and is counted.
-  Byte* Unit(char16_t u, Byte* o, size_t& lost) const {
-    if (u < 0x80) {
-      *o = static_cast<Byte>(u);
-      return o + 1;
-    }
-    const uint16_t code = table[u];
-    if (code == 0) {
-      ++lost;
-      *o = '?';
-      return o + 1;
-    }
-    if (code < 0x100) {
-      *o = static_cast<Byte>(code);
-      return o + 1;
-    }
-    o[0] = static_cast<Byte>(code >> 8);
-    o[1] = static_cast<Byte>(code & 0xFF);
-    return o + 2;
+  static Entry Of(char16_t u) {
+    const uint16_t code = u < 0x80 ? u : AnsiBytesTable()[u];
+    const Byte question = '?';
+    if (u >= 0x80 && code == 0) return EntryOf(&question, 1, true);
+    const Byte bytes[2] = {static_cast<Byte>(code >> 8), static_cast<Byte>(code)};
+    return code < 0x100 ? EntryOf(bytes + 1, 1, false) : EntryOf(bytes, 2, false);
   }
-  // No character beyond U+FFFF is in the code page: one "?" for the pair.
+  const Entry* units = UnitTable<AnsiOut>();
+
+  Byte* Unit(char16_t u, Byte* o, size_t& lost) const {
+    const Entry entry = units[u];
+    lost += entry >> 26;
+    return PutEntry(entry, o);
+  }
   Byte* Pair(char32_t /*value*/, Byte* o, size_t& lost) const {
     ++lost;
     *o = '?';
     return o + 1;
   }
 };
-
-// Every two-byte character of code page 936 straight to its bytes in a page
-// encoding, in one lookup by its two bytes (lead << 8 | trail): the bytes in
-// the low three bytes of an entry (as they stand in memory on this machine),
-// their count in bits 24-25 and, in bit 26, whether the character was lost
-// on the way. 0 for two bytes that are no character.
-template <class Out>
-const uint32_t* PairTable() {
-  static const std::unique_ptr<uint32_t[]> table = [] {
-    auto t = std::make_unique<uint32_t[]>(0x10000);
-    const Out out;
-    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
-      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-        const char16_t unit = AnsiPairUnit(lead, trail);
-        if (unit == 0) continue;
-        Byte bytes[4] = {};
-        size_t lost = 0;
-        const auto count = static_cast<uint32_t>(out.Unit(unit, bytes, lost) - bytes);
-        uint32_t entry = 0;
-        std::memcpy(&entry, bytes, 3);
-        t[lead << 8 | trail] = entry | count << 24 | static_cast<uint32_t>(lost) << 26;
-      }
-    }
-    return t;
-  }();
-  return table.get();
-}
 
 // ---------------------------------------------------------------------------
 // The forms a text's bytes are read in, once its mark has been passed.
@@ -165,8 +192,8 @@ Markup MarkupFor(const TextPageParts& parts, PageEncoding encoding) {
   m.lineEndAfterCr = ShortBytes(std::string_view(lineEnd).substr(1));
   m.pairAdds = parts.pairOfSpaces.size() - 2;
   // A pair's second space or a line end, after a space that waited, or four
-  // bytes of UTF-8, and the room a fixed-size copy of markup takes.
-  m.perUnit = std::max({pair.size(), lineEnd.size(), size_t{4}}) + ShortBytes::kRoom;
+  // bytes of UTF-8.
+  m.perUnit = std::max({pair.size(), lineEnd.size(), size_t{4}}) + 1;
   return m;
 }
 
@@ -261,9 +288,9 @@ class PageOutput {
 // The text's bytes, read in pieces through one buffer the thread keeps.
 class PieceReader {
  public:
-  // Room behind a piece for what the one before left: at most a character
-  // cut by its end.
-  static constexpr size_t kCarry = 16;
+  // Room behind a piece for what the one before left (at most a character
+  // cut by its end) and for copies in blocks of sixteen that read past it.
+  static constexpr size_t kCarry = 32;
 
   PieceReader(int16_t fileNo, size_t n, size_t piece) : fileNo_(fileNo), n_(n), piece_(piece) {
     thread_local std::unique_ptr<Byte[]> buffer;
@@ -466,11 +493,12 @@ template <Form F, class Out>
   return f;
 }
 
-// The standard UTF-8 sequence of three bytes at `p`, which holds at least
-// three: no overlong form, no surrogate.
+// True when the three bytes at `p` are a standard UTF-8 sequence: neither
+// a form too long (E0 then below A0) nor a surrogate (ED then A0 or above).
 [[gnu::always_inline]] inline bool ThreeByteSequence(const Byte* p) {
-  if ((p[0] & 0xF0) != 0xE0 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return false;
-  return p[0] == 0xE0 ? p[1] >= 0xA0 : p[0] != 0xED || p[1] < 0xA0;
+  const uint32_t bytes = p[0] | p[1] << 8 | p[2] << 16;
+  const uint32_t top = bytes & 0x200F;  // the low half of the lead byte, and 0x20 of the next
+  return (bytes & 0xC0C0F0u) == 0x8080E0u && top != 0 && top != 0x200D;
 }
 
 // Composes the piece `in[0, n)` onto the page; `last` when it ends the text.
@@ -481,10 +509,11 @@ Step ComposePiece(Pass& p, const Out& out, const Byte* in, size_t n, bool last, 
   constexpr size_t kUnit = IsUtf16(F) ? 2 : 1;
   const Markup& m = p.m;
   const Rules<Out> rules{m, out, p.calls.lineHook, p.lineStart, p.linePos};
-  const uint32_t* const pairs = F == Form::Gbk ? PairTable<Out>() : nullptr;
+  const Entry* const pairs = F == Form::Gbk ? PairTable<Out>() : nullptr;
   Flow f{p.o, 0, 0, p.units, p.added, p.lost, p.pending};
   Step result = Step::Done;
   bool stopped = false;
+  bool nonAscii = false;
   const auto unitAt = [in](size_t at) -> unsigned { return IsUtf16(F) ? Unit16<F>(in + at) : in[at]; };
 
   // A UTF-16 text's odd last byte has no partner and is dropped; before the
@@ -494,7 +523,8 @@ Step ComposePiece(Pass& p, const Out& out, const Byte* in, size_t n, bool last, 
   while (f.i < n && result == Step::Done) {
     const size_t limit = std::min(n, f.i + kStretch);
     const size_t blocks = n >= 16 ? std::min(limit, n - 15) : 0;
-    f.o = p.out.Reserve(f.o, (limit - f.i + 8) * m.perUnit);
+    // Copies of whole blocks and of markup may write past what they keep.
+    f.o = p.out.Reserve(f.o, (limit - f.i + 8) * m.perUnit + ShortBytes::kRoom);
     while (f.i < limit) {
       unsigned u = unitAt(f.i);
       if (f.pending == 0) {
@@ -540,10 +570,9 @@ Step ComposePiece(Pass& p, const Out& out, const Byte* in, size_t n, bool last, 
         const size_t from = f.i;
         const size_t end = std::min(limit, n - 1);
         while (f.i < end) {
-          const uint32_t entry = pairs[in[f.i] << 8 | in[f.i + 1]];
+          const Entry entry = pairs[in[f.i] << 8 | in[f.i + 1]];
           if (entry == 0) break;
-          std::memcpy(f.o, &entry, 4);
-          f.o += entry >> 24 & 3;
+          f.o = PutEntry(entry, f.o);
           if constexpr (!Out::kUtf8) f.lost += entry >> 26;
           f.i += 2;
         }
@@ -559,41 +588,43 @@ Step ComposePiece(Pass& p, const Out& out, const Byte* in, size_t n, bool last, 
         f = Put<F>(f, rules, b == 0x80 ? kEuro : u'?', stopped);
         ++f.i;
       } else if constexpr (F == Form::Utf8 || F == Form::Utf8Lenient) {
-        // A run of standard UTF-8 sequences: a UTF-8 page takes their bytes
-        // as they stand, which are the standard form of their characters.
-        // Three-byte ones (the Chinese characters) first.
+        // A run of three-byte sequences (the Chinese characters), checked
+        // first and then written together: a UTF-8 page takes their bytes as
+        // they stand, which are the standard form of their characters.
+        size_t end = f.i;
+        while (end < limit && end + 3 <= n && ThreeByteSequence(in + end)) end += 3;
+        if (end != f.i) {
+          if (f.pending != 0) f = Settle(f, rules);
+          if constexpr (Out::kUtf8) {
+            // In blocks of sixteen: both buffers have room past the run.
+            for (size_t k = f.i; k < end; k += 16) std::memcpy(f.o + (k - f.i), in + k, 16);
+            f.o += end - f.i;
+          } else {
+            for (size_t k = f.i; k < end; k += 3) {
+              const auto unit = static_cast<char16_t>((in[k] & 0x0F) << 12 | (in[k + 1] & 0x3F) << 6 | (in[k + 2] & 0x3F));
+              f.o = out.Unit(unit, f.o, f.lost);
+            }
+          }
+          f.extra += (end - f.i) / 3 * 2;
+          f.i = end;
+          nonAscii = true;
+          continue;
+        }
+        // Any other standard sequence, one at a time.
         char32_t value = 0;
         bool cut = false;
-        size_t count = f.i + 3 <= n && ThreeByteSequence(in + f.i) ? 3 : utf::DecodeStrict(in + f.i, n - f.i, value, &cut);
+        size_t count = utf::DecodeStrict(in + f.i, n - f.i, value, &cut);
         if (count != 0) {
           if (f.pending != 0) f = Settle(f, rules);
-          p.nonAscii = true;
-          for (;;) {
-            if (count == 3) {
-              if constexpr (Out::kUtf8) {
-                std::memcpy(f.o, in + f.i, 4);
-                f.o += 3;
-              } else {
-                const auto unit = static_cast<char16_t>((in[f.i] & 0x0F) << 12 | (in[f.i + 1] & 0x3F) << 6 |
-                                                        (in[f.i + 2] & 0x3F));
-                f.o = out.Unit(unit, f.o, f.lost);
-              }
-              f.extra += 2;
-            } else {
-              if constexpr (Out::kUtf8) {
-                std::memcpy(f.o, in + f.i, 4);
-                f.o += count;
-              } else {
-                f.o = value < 0x10000 ? out.Unit(static_cast<char16_t>(value), f.o, f.lost)
-                                      : out.Pair(value, f.o, f.lost);
-              }
-              f.extra += count - (value < 0x10000 ? 1 : 2);
-            }
-            f.i += count;
-            if (f.i >= limit || in[f.i] < 0x80) break;
-            count = f.i + 3 <= n && ThreeByteSequence(in + f.i) ? 3 : utf::DecodeStrict(in + f.i, n - f.i, value, &cut);
-            if (count == 0) break;
+          if constexpr (Out::kUtf8) {
+            std::memcpy(f.o, in + f.i, 4);
+            f.o += count;
+          } else {
+            f.o = value < 0x10000 ? out.Unit(static_cast<char16_t>(value), f.o, f.lost) : out.Pair(value, f.o, f.lost);
           }
+          f.extra += count - (value < 0x10000 ? 1 : 2);
+          f.i += count;
+          nonAscii = true;
           continue;
         }
         if constexpr (F == Form::Utf8) {
@@ -669,6 +700,7 @@ Step ComposePiece(Pass& p, const Out& out, const Byte* in, size_t n, bool last, 
   p.added = f.added;
   p.lost = f.lost;
   p.pending = f.pending;
+  p.nonAscii |= nonAscii;
   return result;
 }
 
