@@ -133,16 +133,23 @@ class FolderWatch {
   FolderWatch& operator=(const FolderWatch&) = delete;
 
   // Waits for the next event of kind `mask` on a name starting with
-  // `prefix`; false when none comes within a minute.
+  // `prefix`; false when none comes within a minute. Events that one read
+  // brings after the one waited for stay for the next wait: on a busy
+  // machine a temporary file's creation and its rename come together.
   bool WaitFor(uint32_t mask, const std::string& prefix) {
     const auto deadline = Clock::now() + 60s;
     for (;;) {
+      while (!events_.empty()) {
+        const auto [kind, name] = events_.front();
+        events_.erase(events_.begin());
+        if ((kind & mask) != 0 && name.starts_with(prefix)) return true;
+      }
       alignas(inotify_event) char buffer[4096];
       const ssize_t got = ::read(fd_, buffer, sizeof buffer);
       for (ssize_t at = 0; at < got;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        if ((event->mask & mask) != 0 && event->len > 0 && std::string(event->name).starts_with(prefix)) return true;
+        if (event->len > 0) events_.emplace_back(event->mask, std::string(event->name));
       }
       if (got > 0) continue;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -154,6 +161,7 @@ class FolderWatch {
 
  private:
   int fd_;
+  std::vector<std::pair<uint32_t, std::string>> events_;  // read, not yet waited for
 };
 
 TEST_F(FaultTest, AKillAtAnyMomentLeavesTheWholeFormerOrTheWholeNewPage) {
