@@ -2,8 +2,9 @@
 # Quillmere's one entry point for setting up, building, testing and running.
 #
 #   scripts/dev.sh apt      install every Debian package the project needs
-#   scripts/dev.sh test     apt, then build and run all tests (plain, sanitized, packages)
+#   scripts/dev.sh test     apt, then build and run all tests (plain, sanitized, packages, Windows under Wine)
 #   scripts/dev.sh package  apt, then build the Debian packages into build/package
+#   scripts/dev.sh windows  apt, then build the Windows programs, test them under Wine and zip them
 #   scripts/dev.sh run      apt, then build the release and start the window
 #   scripts/dev.sh cli ARGS apt, then build the release and run quillmere-cli ARGS
 #   scripts/dev.sh bench    apt, then build the release and run the benchmarks
@@ -25,6 +26,7 @@ packages=(
   clang libclang-rt-14-dev
   scdoc bash-completion desktop-file-utils appstream
   dpkg-dev file lintian
+  g++-mingw-w64-x86-64-posix mingw-w64 googletest wine wine64
 )
 
 install_packages() {
@@ -42,6 +44,29 @@ install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# The Windows programs, cross-built with MinGW-w64 and tested under Wine, and
+# the zip of the console program: build/windows/quillmere-cli-<version>-windows-x64.zip
+# with the program, a Chinese read-me and the licence, both with CR LF line
+# ends for Notepad.
+windows() {
+  cmake --workflow --preset windows
+  local version stage zip
+  version=$(sed -n 's/^project(Quillmere VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  stage=build/windows/zip/quillmere-cli-$version-windows-x64
+  zip=build/windows/quillmere-cli-$version-windows-x64.zip
+  rm -rf "$stage" "$zip"
+  mkdir -p "$stage"
+  x86_64-w64-mingw32-strip -o "$stage/quillmere-cli.exe" build/windows/src/cli/quillmere-cli.exe
+  local home
+  home=$(sed -n 's/.*kMakerAddress\[\] = "\([^"]*\)".*/\1/p' src/platform/maker.h)
+  # A byte-order mark, so that every Notepad reads it as UTF-8.
+  { printf '\xEF\xBB\xBF'; sed -e "s|@VERSION@|$version|" -e "s|@HOMEPAGE@|$home|" -e 's/$/\r/' packaging/windows/README.txt; } \
+    >"$stage/README.txt"
+  sed -e 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
+  (cd "$stage/.." && cmake -E tar cf "../$(basename "$zip")" --format=zip "$(basename "$stage")")
+  echo "made $zip"
+}
+
 run_tests() {
   local log
   log=$(mktemp)
@@ -50,12 +75,13 @@ run_tests() {
   # The hardened release, made into both Debian packages, which are then
   # checked with lintian, unpacked and run.
   cmake --workflow --preset package-test 2>&1 | tee -a "$log"
+  windows 2>&1 | tee -a "$log"
   local fuzzed=0
   if [ -x scripts/fuzz.sh ]; then
     scripts/fuzz.sh "${QUILL_FUZZ_SECONDS:-30}"
     fuzzed=$(find build/fuzz/fuzz -maxdepth 1 -name '*_fuzz' -type f | wc -l)
   fi
-  # One closing line for the whole command: every test case of the three
+  # One closing line for the whole command: every test case of the four
   # builds and every fuzz target. A failure stopped the script before this point.
   local cases
   cases=$(grep -o 'tests failed out of [0-9]*' "$log" | awk '{ n += $5 } END { print n + 0 }')
@@ -66,6 +92,7 @@ run_tests() {
 case "${1:-}" in
   apt) install_packages ;;
   test) install_packages; run_tests ;;
+  windows) install_packages; windows ;;
   package)
     install_packages
     cmake --workflow --preset package
@@ -99,7 +126,7 @@ case "${1:-}" in
     exec scripts/fuzz.sh "${@:-600}"
     ;;
   *)
-    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
     exit 64
     ;;
 esac

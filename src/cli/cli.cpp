@@ -6,7 +6,6 @@
 #include "platform/maker.h"
 #include "platform/utf.h"
 
-
 namespace quill::cli {
 namespace {
 
@@ -35,10 +34,13 @@ bool SetAnswer(Options& options, Options::Answer answer) {
   return true;
 }
 
+// What separates folders here: "/" on every system, and the system's own.
+constexpr char kNameSeparators[] = {'/', static_cast<char>(kSep), '\0'};
+
 // An index page's name is one file name that ends in .html or .htm, so that
 // an index can never take the place of a folder or of a text or a picture.
 bool GoodIndexName(std::string_view name) {
-  if (name.empty() || name.find('/') != std::string_view::npos) return false;
+  if (name.empty() || name.find_first_of(kNameSeparators) != std::string_view::npos) return false;
   const std::string lower = Lower(name);
   return (lower.ends_with(".html") && lower.size() > 5) || (lower.ends_with(".htm") && lower.size() > 4);
 }

@@ -1,73 +1,37 @@
 #include "cli/console_host.h"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <utility>
 
+#include "cli/console.h"
 #include "run/run.h"
 
 namespace quill::cli {
 namespace {
 
-volatile std::sig_atomic_t g_interrupted = 0;
-
-extern "C" void OnInterrupt(int) {
-  if (g_interrupted != 0) {
-    const char newline = '\n';
-    (void)!::write(STDERR_FILENO, &newline, 1);
-    ::_exit(130);
-  }
-  g_interrupted = 1;
-}
-
 constexpr int kBarWidth = 20;
 
 }  // namespace
 
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    bytes.remove_prefix(static_cast<size_t>(put));
-  }
-}
-
-void InstallInterruptHandler() {
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a Ctrl-C must end the wait for an answer on the terminal.
-  action.sa_flags = 0;
-  ::sigaction(SIGINT, &action, nullptr);
-}
-
 ConsoleHost::ConsoleHost(RunState& state, const Options& options)
     : state_(state),
       options_(options),
-      terminal_(StatusLineRewritable(::isatty(STDERR_FILENO) == 1, std::getenv("TERM"))),
-      inputTerminal_(::isatty(STDIN_FILENO) == 1) {}
+      terminal_(StatusLineRewritable()),
+      inputTerminal_(InputIsTerminal()) {}
 
 void ConsoleHost::Print(const std::string& bytes) {
   if (lineOpen_) {
-    WriteAll(STDERR_FILENO, "\n");
+    Write(Stream::Err, "\n");
     lineOpen_ = false;
   }
-  WriteAll(STDERR_FILENO, bytes);
+  Write(Stream::Err, bytes);
 }
 
 void ConsoleHost::PrintOut(const std::string& bytes) {
   if (lineOpen_) {
-    WriteAll(STDERR_FILENO, "\n");
+    Write(Stream::Err, "\n");
     lineOpen_ = false;
   }
-  WriteAll(STDOUT_FILENO, bytes);
+  Write(Stream::Out, bytes);
 }
 
 void ConsoleHost::SetStatus(const Text& text) {
@@ -79,11 +43,11 @@ void ConsoleHost::SetStatus(const Text& text) {
   const bool progress = progressPending_;
   progressPending_ = false;
   if (!terminal_) {
-    WriteAll(STDERR_FILENO, line + "\n");
+    Write(Stream::Err, line + "\n");
     return;
   }
   if (progress) line += "  " + ProgressBar(fileNumber_ - 1, fileCount_, kBarWidth);
-  WriteAll(STDERR_FILENO, "\r\033[K" + line);
+  Write(Stream::Err, "\r\033[K" + line);
   lineOpen_ = true;
 }
 
@@ -139,26 +103,14 @@ Answer ConsoleHost::AskYesNo(const Text& prompt, const Text& title) {
   }
   for (;;) {
     Print("是/否（y/n）：");
-    const std::optional<std::string> line = ReadAnswerLine();
+    const std::optional<std::string> line = ReadLine();
     if (!line) {
       Print("\n");
       // Ctrl-C while the question waits is the Stop button too.
-      if (g_interrupted != 0) NoticeInterrupt();
+      if (Interrupted()) NoticeInterrupt();
       return Answer::No;
     }
     if (const std::optional<Answer> answer = ParseAnswer(*line)) return *answer;
-  }
-}
-
-std::optional<std::string> ConsoleHost::ReadAnswerLine() {
-  std::string line;
-  for (;;) {
-    char c;
-    const ssize_t got = ::read(STDIN_FILENO, &c, 1);
-    if (got < 0 && errno == EINTR && g_interrupted == 0) continue;
-    if (got <= 0) return std::nullopt;
-    if (c == '\n') return line;
-    line.push_back(c);
   }
 }
 
@@ -178,14 +130,16 @@ void ConsoleHost::NoticeInterrupt() {
 }
 
 void ConsoleHost::PumpEvents() {
-  if (g_interrupted != 0) NoticeInterrupt();
+  if (Interrupted()) NoticeInterrupt();
 }
 
 void ConsoleHost::Beep() {
-  if (terminal_) WriteAll(STDERR_FILENO, "\a");
+  if (terminal_) Write(Stream::Err, "\a");
 }
 
-Text ConsoleHost::FolderText() { return NativeToPath(options_.folder); }
+// As the user typed it, in the system's own form: on Windows every path the
+// run reports then has one kind of separator.
+Text ConsoleHost::FolderText() { return SystemPath(NativeToPath(options_.folder)); }
 
 void ConsoleHost::Finish() {
   if (lineOpen_) Print("");

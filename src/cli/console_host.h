@@ -14,14 +14,6 @@
 
 namespace quill::cli {
 
-// Writes all of `bytes` to `fd`; a failure is passed over, as there is
-// nowhere left to tell the user (the exit status still tells).
-void WriteAll(int fd, std::string_view bytes);
-
-// Ctrl-C: the first one asks the run to stop (the host notices it in its next
-// pump), a second one ends the program at once with status 130.
-void InstallInterruptHandler();
-
 class ConsoleHost : public RunHost {
  public:
   ConsoleHost(RunState& state, const Options& options);
@@ -65,8 +57,6 @@ class ConsoleHost : public RunHost {
   // two may share a terminal).
   void PrintOut(const std::string& bytes);
   void NoticeInterrupt();
-  // One line typed on the terminal, or none at its end or on Ctrl-C.
-  std::optional<std::string> ReadAnswerLine();
 
   RunState& state_;
   const Options& options_;

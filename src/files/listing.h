@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/folder.h"
 #include "platform/text.h"
 
 namespace quill {
 
 inline constexpr int32_t kAttrFilesOnly = 0;      // regular files
 inline constexpr int32_t kAttrWithFolders = 16;   // regular files and folders
-inline constexpr int32_t kAttrDirectory = 16;     // the folder bit of an attribute word
+// kAttrDirectory is the folder bit of an attribute word (platform/folder.h).
 
 // Starts a listing of `pathWithPattern` (a folder path followed by a pattern
 // such as "*.*", or ending in the separator for every entry), ending any
@@ -27,6 +28,12 @@ inline constexpr int32_t kAttrDirectory = 16;     // the folder bit of an attrib
 Text Dir(TextView pathWithPattern, int32_t mask, TextView root = {});
 // The next bare name of the open listing, or empty text at its end.
 Text Dir();
+
+// Where windows.h was included first, its GetFileAttributes is a macro for
+// its own call; this name is the listing's.
+#ifdef GetFileAttributes
+#undef GetFileAttributes
+#endif
 
 // 16 for a folder, another value for anything else, -1 when the query fails.
 int32_t GetFileAttributes(TextView path);

@@ -52,7 +52,7 @@ Text PercentEncode(TextView relativePath) {
   Text out;
   for (const char byte : PathToNative(relativePath)) {
     const auto c = static_cast<unsigned char>(byte);
-    if (Unreserved(c) || c == kSep) {
+    if (Unreserved(c) || c == '/') {
       out.push_back(c);
     } else {
       out.push_back(u'%');

@@ -1,11 +1,9 @@
 #include "platform/codepage.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <memory>
+#include <iterator>
 
 #include "platform/utf.h"
 
@@ -21,45 +19,41 @@ constexpr unsigned kTrailFirst = 0x40, kTrailLast = 0xFE;
 constexpr unsigned kTrails = kTrailLast - kTrailFirst + 1;
 constexpr char16_t kEuro = u'\u20AC';
 
-// The code page as two flat tables, filled once from glibc's GBK converter:
-// decoding one pair and encoding one unit are then a single lookup each,
-// which keeps a 100 MB text at memory speed.
-struct Tables {
-  // Unit of the pair (lead, trail), 0 where the pair is no character.
-  std::array<char16_t, (kLeadLast - kLeadFirst + 1) * kTrails> decode{};
-  // Bytes of a unit: 0 where the code page lacks it, the byte itself below
-  // 0x100, lead << 8 | trail for a pair.
+// The code page as two flat tables: decoding one pair and encoding one unit
+// are then a single lookup each, which keeps a 100 MB text at memory speed.
+//
+// Unit of the pair (lead, trail), lead by lead, 0 where the pair is no
+// character: glibc's GBK converter as scripts/gen-cp936.sh recorded it. It is
+// compiled in, not asked of the system's converter, so that the same bytes give
+// the same pages on every system, including those without iconv.
+constexpr char16_t kDecode[] = {
+#include "platform/cp936_table.inc"
+};
+static_assert(std::size(kDecode) == (kLeadLast - kLeadFirst + 1) * kTrails);
+
+// Bytes of a unit: 0 where the code page lacks it, the byte itself below
+// 0x100, lead << 8 | trail for a pair. The inverse of kDecode, where the first
+// pair that decodes to a unit encodes it. Built at first use, in well under a
+// millisecond, rather than compiled in, where it would add 128 KiB to every
+// program.
+struct EncodeTable {
   std::array<uint16_t, 0x10000> encode{};
 
-  Tables() {
-    iconv_t cd = iconv_open("UTF-16LE", "GBK");
-    if (cd != reinterpret_cast<iconv_t>(-1)) {
-      for (unsigned lead = kLeadFirst; lead <= kLeadLast; ++lead) {
-        for (unsigned trail = kTrailFirst; trail <= kTrailLast; ++trail) {
-          char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-          unsigned char out[8];
-          char* ip = in;
-          char* op = reinterpret_cast<char*>(out);
-          size_t il = 2, ol = sizeof out;
-          iconv(cd, nullptr, nullptr, nullptr, nullptr);
-          if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0 || ol != sizeof out - 2) {
-            continue;  // no character, or not one unit
-          }
-          const auto unit = static_cast<char16_t>(out[0] | (out[1] << 8));
-          decode[(lead - kLeadFirst) * kTrails + (trail - kTrailFirst)] = unit;
-          if (encode[unit] == 0) encode[unit] = static_cast<uint16_t>(lead << 8 | trail);
-        }
+  EncodeTable() {
+    for (unsigned lead = kLeadFirst; lead <= kLeadLast; ++lead) {
+      for (unsigned trail = kTrailFirst; trail <= kTrailLast; ++trail) {
+        const char16_t unit = kDecode[(lead - kLeadFirst) * kTrails + (trail - kTrailFirst)];
+        if (unit != 0 && encode[unit] == 0) encode[unit] = static_cast<uint16_t>(lead << 8 | trail);
       }
-      iconv_close(cd);
     }
     for (unsigned b = 1; b < 0x80; ++b) encode[b] = static_cast<uint16_t>(b);
     encode[kEuro] = 0x80;  // the one single byte above 0x7F that code page 936 defines
   }
 };
 
-const Tables& GetTables() {
-  static const Tables tables;
-  return tables;
+const std::array<uint16_t, 0x10000>& GetEncodeTable() {
+  static const EncodeTable table;
+  return table.encode;
 }
 
 }  // namespace
@@ -69,7 +63,6 @@ void AppendAnsiText(Text& out, std::string_view bytes) {
 }
 
 size_t AppendAnsiTextPiece(Text& out, std::string_view bytes, bool last) {
-  const Tables& t = GetTables();
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t n = bytes.size();
   // A lead byte at the end of a piece that is not the last waits for its trail.
@@ -120,7 +113,7 @@ size_t AppendAnsiTextPiece(Text& out, std::string_view bytes, bool last) {
       } else {
         const unsigned trail = p[i + 1];
         const char16_t unit = (trail >= kTrailFirst && trail <= kTrailLast)
-                                  ? t.decode[(b - kLeadFirst) * kTrails + (trail - kTrailFirst)]
+                                  ? kDecode[(b - kLeadFirst) * kTrails + (trail - kTrailFirst)]
                                   : char16_t{0};
         if (unit != 0) {
           *o++ = unit;
@@ -146,7 +139,7 @@ Text AnsiToText(std::string_view bytes) {
 }
 
 size_t AppendAnsi(std::string& out, TextView text) {
-  const Tables& t = GetTables();
+  const std::array<uint16_t, 0x10000>& encode = GetEncodeTable();
   size_t lost = 0;
   const size_t start = out.size();
   out.resize(start + text.size() * 2);
@@ -172,7 +165,7 @@ size_t AppendAnsi(std::string& out, TextView text) {
       *o++ = static_cast<char>(u);
       continue;
     }
-    const uint16_t code = t.encode[u];
+    const uint16_t code = encode[u];
     if (code == 0) {
       // A surrogate pair is one character that the code page lacks: one "?".
       if (utf::PairAt(text.data(), i, text.size())) {

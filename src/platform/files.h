@@ -5,8 +5,8 @@
 // over, so a full disk cannot look like success.
 //
 // A file opened for writing is never written in place: its content goes to a
-// new hidden file in the same folder, which takes the path's place by a rename
-// when it is closed without error. So the path holds the whole former file or
+// new hidden file in the same folder, which takes the path's place when it is
+// closed without error. So the path holds the whole former file or
 // the whole new one at every moment, whether the disk fills up, the process is
 // killed or the system goes down.
 
@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system_file.h"
 #include "platform/text.h"
 
 namespace quill {
@@ -33,7 +34,7 @@ class FileTable {
   // The one table of the process: the run, the readers and the writers share it.
   static FileTable& Instance();
 
-  FileTable() { fds_.fill(-1); }
+  FileTable() = default;
   ~FileTable();
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
@@ -76,33 +77,12 @@ class FileTable {
   void Discard(int16_t number);
 
  private:
-  // A file being written: where it goes when it is complete.
-  struct Replacement {
-    int folder = -1;        // the folder of the path, open for the *at calls
-    std::string name;       // the path's last component
-    std::string temporary;  // the name the content has until then
-    Text path;              // as given, for the numbering of errors
-    bool failed = false;    // a write failed: the former file stays
-  };
+  sys::File* Get(int16_t number) const;
 
-  int Fd(int16_t number) const;
-  // Opens a new file that is to take the place of `path` (`native`) and
-  // notes where it goes under `number`; returns its descriptor.
-  int OpenReplacement(int16_t number, TextView path, const std::string& native);
-  // Closes `fd` and drops or commits `r`; raises what went wrong in committing.
-  static void Finish(int fd, Replacement& r, bool commit);
-
-  std::array<int, kMaxNumber + 1> fds_;
-  std::array<Replacement, kMaxNumber + 1> replacements_;
+  std::array<sys::FilePtr, kMaxNumber + 1> files_;
+  // A write under the number failed: the file will not take its path's place.
+  std::array<bool, kMaxNumber + 1> failed_{};
 };
-
-// Removes `name` in the folder open as `folderFd` when it is a file that a
-// process of this program began as a replacement and left behind: a hidden
-// name of the program's own form with the number of a process that no longer
-// runs, a regular file of this user with no other name, last changed before
-// this process started and not locked by any process. Anything else stays.
-// Failures are passed over: a leftover only takes room.
-void RemoveIfLeftover(int folderFd, const char* name);
 
 // The length of the file at `path`, without opening it: 53 or 76 when there is
 // no such file.

@@ -53,8 +53,4 @@ Text ErrorDescription(int32_t number);
 RunError MakeRunError(int32_t number, TextView source = u"Quillmere");
 [[noreturn]] void Raise(int32_t number, TextView source = u"Quillmere");
 
-// Maps an operating-system error (errno) met while working on `path` onto the
-// run-time numbering. This is the one place where that mapping is made.
-RunError ErrnoToRunError(int errno_value, TextView path);
-
 }  // namespace quill

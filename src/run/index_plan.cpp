@@ -60,7 +60,8 @@ std::vector<PlannedIndex> PlanIndexes(TextView root, const std::vector<IndexedPa
     std::ranges::sort(subfolders, byName);
     for (const Text& sub : subfolders) {
       const Text name = OwnName(sub);
-      index.entries.push_back({IndexEntry::Kind::Folder, name, name + kSep + Text(indexName), {}, 0, 0});
+      // A link is an address, with "/" between folders on every system.
+      index.entries.push_back({IndexEntry::Kind::Folder, name, name + u"/" + Text(indexName), {}, 0, 0});
       queue.push_back(sub);
     }
     std::vector<const IndexedPage*>& list = held[folder];

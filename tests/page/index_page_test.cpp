@@ -34,8 +34,9 @@ TEST(IndexPageTest, EscapesNamesAndPercentEncodesLinks) {
   EXPECT_EQ(EscapeMarkup(u"R&D \"q\" <1>'"), u"R&amp;D &quot;q&quot; &lt;1&gt;'");
   EXPECT_EQ(PercentEncode(u"第2章/a b%#?.html"), u"%E7%AC%AC2%E7%AB%A0/a%20b%25%23%3F.html");
   EXPECT_EQ(PercentEncode(u"Az09-._~"), u"Az09-._~");
-  // A byte that is not UTF-8 is encoded as that byte.
-  EXPECT_EQ(PercentEncode(NativeToPath("\xB2\xE2.html")), u"%B2%E2.html");
+  // A link is an address: "\\" is no separator there, even where the system
+  // takes it for one.
+  EXPECT_EQ(PercentEncode(u"a\\b.html"), u"a%5Cb.html");
 }
 
 TEST(IndexPageTest, ListsEachEntryAsALink) {

@@ -15,6 +15,7 @@
 #include "platform/run_error.h"
 #include "files/kinds.h"
 #include "support/case_name.h"
+#include "support/process.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
 
@@ -316,6 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName());
 
 TEST_F(RunTest, The32768thFileOverflowsWhileCollecting) {
+  if (test::UnderWine()) GTEST_SKIP() << "32,768 files take minutes to make under Wine";
   for (int i = 0; i < 32768; ++i) {
     std::ofstream(dir.Path() / (std::to_string(i) + ".txt"));
   }

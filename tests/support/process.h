@@ -1,11 +1,12 @@
 #pragma once
 // A program run as a user runs it: a real process, its standard input
-// /dev/null, its standard output and error captured, its exit status kept.
-
-#include <sys/types.h>
+// empty (/dev/null, NUL), its standard output and error captured, its exit
+// status kept. Each system has its own file (process_posix.cpp,
+// process_windows.cpp); what only one system has is marked so.
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,10 +21,11 @@ struct ProcessResult {
 };
 
 // argv for posix_spawn: `program`, then `args`, then the closing null. The
-// pointers point into `storage`, which must outlive them.
+// pointers point into `storage`, which must outlive them. POSIX systems only.
 std::vector<char*> SpawnArgv(std::vector<std::string>& storage, const std::string& program,
                              const std::vector<std::string>& args);
 
+// `program` and `args` are written as bytes (see NativeToPath): UTF-8.
 class Process {
  public:
   Process(const std::string& program, const std::vector<std::string>& args);
@@ -35,10 +37,12 @@ class Process {
   // program closed it first.
   bool WaitForError(const std::string& text);
 
+  // POSIX systems only: sends `sig`.
   void Signal(int sig) const;
 
-  // Waits until no signal is pending for the process any more: its handler
-  // has run. Two signals sent back to back could merge into one.
+  // POSIX systems only: waits until no signal is pending for the process any
+  // more: its handler has run. Two signals sent back to back could merge
+  // into one.
   void WaitUntilDelivered() const;
 
   // Reads both outputs to their end and waits for the exit. With a limit, a
@@ -46,23 +50,15 @@ class Process {
   ProcessResult Finish(std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
  private:
-  using Clock = std::chrono::steady_clock;
-
-  // One read from whichever output has something, waiting no longer than
-  // `deadline`; false once both are closed or the deadline has passed.
-  bool ReadSome(std::optional<Clock::time_point> deadline = std::nullopt);
-  int MillisecondsLeft(std::optional<Clock::time_point> deadline) const;
-
-  pid_t pid_ = -1;
-  int out_ = -1, err_ = -1;
-  ProcessResult result_;
+  struct Running;  // the process and its outputs, as the system keeps them
+  std::unique_ptr<Running> running_;
 };
 
 // Runs `program` with `args` to its end, killed after `limit` if one is given.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
-// Runs `program` with a pseudo-terminal as its standard input, output and
+// POSIX systems only. Runs `program` with a pseudo-terminal as its standard input, output and
 // error. Each time the terminal shows `question` anew, `answer` is called with
 // the number of questions before it (from 0) and what it returns is typed,
 // followed by a line end (nothing when it returns none). TERM is `term` in the
@@ -70,5 +66,9 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 ProcessResult RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
                             const std::string& question, const std::function<std::optional<std::string>(size_t)>& answer,
                             const std::string& term = "xterm");
+
+// True when the tests run under Wine on Linux rather than on Windows: a few
+// cases that take minutes there (tens of thousands of files) skip, and say so.
+bool UnderWine();
 
 }  // namespace quill::test

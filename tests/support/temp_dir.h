@@ -32,6 +32,12 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A path written in UTF-8 (as the tests write them), on every system.
+std::filesystem::path Utf8Path(std::string_view utf8);
+
+// A path as the tool's text, with the system's own separators.
+Text TextOfPath(std::filesystem::path path);
+
 // Reads a whole file by its native path.
 std::string ReadBytes(const std::filesystem::path& path);
 

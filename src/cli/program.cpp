@@ -1,33 +1,32 @@
 // quillmere-cli: the conversion run from a console.
 
-#include <unistd.h>
+#include "cli/program.h"
 
 #include <chrono>
-#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/console.h"
 #include "cli/console_host.h"
 #include "cli/json_lines.h"
 #include "run/run.h"
 
-int main(int argc, char** argv) {
-  using namespace quill::cli;
-  const ParsedArguments parsed = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+namespace quill::cli {
+
+int RunProgram(const std::vector<std::string>& args) {
+  const ParsedArguments parsed = ParseArguments(args);
   if (!parsed.error.empty()) {
-    WriteAll(STDERR_FILENO, UsageErrorText(parsed.error));
+    Write(Stream::Err, UsageErrorText(parsed.error));
     return kExitUsage;
   }
   switch (parsed.options.action) {
-    case Options::Action::Help: WriteAll(STDOUT_FILENO, UsageText()); return kExitDone;
-    case Options::Action::Version: WriteAll(STDOUT_FILENO, VersionText()); return kExitDone;
+    case Options::Action::Help: Write(Stream::Out, UsageText()); return kExitDone;
+    case Options::Action::Version: Write(Stream::Out, VersionText()); return kExitDone;
     case Options::Action::Run: break;
   }
 
-  // A closed standard error must not end the run half way; the status says how it ended.
-  std::signal(SIGPIPE, SIG_IGN);
   InstallInterruptHandler();
   const Options& options = parsed.options;
   quill::RunOptions runOptions;
@@ -48,10 +47,12 @@ int main(int argc, char** argv) {
     if (outcome.end == End::Failed || outcome.end == End::Refused) {
       const std::optional<int32_t> number =
           outcome.error ? std::optional<int32_t>(outcome.error->Number()) : std::nullopt;
-      WriteAll(STDOUT_FILENO, JsonErrorLine(number, host.LastMessage(), host.LastMessageFile()));
+      Write(Stream::Out, JsonErrorLine(number, host.LastMessage(), host.LastMessageFile()));
     }
-    for (const quill::Text& link : host.PassedOverLinks()) WriteAll(STDOUT_FILENO, JsonLinkLine(link));
-    WriteAll(STDOUT_FILENO, JsonEndLine(outcome, code, host.Tally(), elapsed.count()));
+    for (const quill::Text& link : host.PassedOverLinks()) Write(Stream::Out, JsonLinkLine(link));
+    Write(Stream::Out, JsonEndLine(outcome, code, host.Tally(), elapsed.count()));
   }
   return code;
 }
+
+}  // namespace quill::cli

@@ -19,6 +19,19 @@ extern char** environ;
 
 namespace quill::test {
 
+struct Process::Running {
+  using Clock = std::chrono::steady_clock;
+
+  pid_t pid = -1;
+  int out = -1, err = -1;
+  ProcessResult result;
+
+  // One read from whichever output has something, waiting no longer than
+  // `deadline`; false once both are closed or the deadline has passed.
+  bool ReadSome(std::optional<Clock::time_point> deadline = std::nullopt);
+  int MillisecondsLeft(std::optional<Clock::time_point> deadline) const;
+};
+
 std::vector<char*> SpawnArgv(std::vector<std::string>& storage, const std::string& program,
                              const std::vector<std::string>& args) {
   storage.assign(1, program);
@@ -29,7 +42,7 @@ std::vector<char*> SpawnArgv(std::vector<std::string>& storage, const std::strin
   return argv;
 }
 
-Process::Process(const std::string& program, const std::vector<std::string>& args) {
+Process::Process(const std::string& program, const std::vector<std::string>& args) : running_(new Running) {
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   if (::pipe2(err, O_CLOEXEC) != 0) {
@@ -44,40 +57,40 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   std::vector<std::string> storage;
   std::vector<char*> argv = SpawnArgv(storage, program, args);
-  const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int rc = ::posix_spawn(&running_->pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   ::close(err[1]);
-  out_ = out[0];
-  err_ = err[0];
+  running_->out = out[0];
+  running_->err = err[0];
   if (rc != 0) {
-    pid_ = -1;
-    ::close(out_);
-    ::close(err_);
+    running_->pid = -1;
+    ::close(running_->out);
+    ::close(running_->err);
     throw std::runtime_error("posix_spawn " + program);
   }
 }
 
 Process::~Process() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
+  if (running_->pid > 0) {
+    ::kill(running_->pid, SIGKILL);
+    ::waitpid(running_->pid, nullptr, 0);
   }
-  if (out_ >= 0) ::close(out_);
-  if (err_ >= 0) ::close(err_);
+  if (running_->out >= 0) ::close(running_->out);
+  if (running_->err >= 0) ::close(running_->err);
 }
 
 bool Process::WaitForError(const std::string& text) {
-  while (result_.err.find(text) == std::string::npos) {
-    if (!ReadSome()) return false;
+  while (running_->result.err.find(text) == std::string::npos) {
+    if (!running_->ReadSome()) return false;
   }
   return true;
 }
 
-void Process::Signal(int sig) const { ::kill(pid_, sig); }
+void Process::Signal(int sig) const { ::kill(running_->pid, sig); }
 
 void Process::WaitUntilDelivered() const {
-  const std::string status = "/proc/" + std::to_string(pid_) + "/status";
+  const std::string status = "/proc/" + std::to_string(running_->pid) + "/status";
   for (;;) {
     std::ifstream in(status);
     std::string line;
@@ -93,50 +106,52 @@ void Process::WaitUntilDelivered() const {
 }
 
 ProcessResult Process::Finish(std::optional<std::chrono::milliseconds> limit) {
+  using Clock = Running::Clock;
+  Running& r = *running_;
   std::optional<Clock::time_point> deadline;
   if (limit) deadline = Clock::now() + *limit;
-  while (ReadSome(deadline)) {
+  while (r.ReadSome(deadline)) {
   }
   int status = 0;
   // The outputs may close before the process ends; the deadline holds for
   // the exit too.
-  while (::waitpid(pid_, &status, deadline ? WNOHANG : 0) == 0) {
-    if (MillisecondsLeft(deadline) == 0) {
-      result_.timedOut = true;
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
+  while (::waitpid(r.pid, &status, deadline ? WNOHANG : 0) == 0) {
+    if (r.MillisecondsLeft(deadline) == 0) {
+      r.result.timedOut = true;
+      ::kill(r.pid, SIGKILL);
+      ::waitpid(r.pid, &status, 0);
       break;
     }
     ::usleep(1000);
   }
-  pid_ = -1;
-  result_.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result_;
+  r.pid = -1;
+  r.result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r.result;
 }
 
-int Process::MillisecondsLeft(std::optional<Clock::time_point> deadline) const {
+int Process::Running::MillisecondsLeft(std::optional<Clock::time_point> deadline) const {
   if (!deadline) return -1;  // poll's "no limit"
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
   return static_cast<int>(std::clamp<long long>(left, 0, 60'000));
 }
 
-bool Process::ReadSome(std::optional<Clock::time_point> deadline) {
-  if (out_ < 0 && err_ < 0) return false;
+bool Process::Running::ReadSome(std::optional<Clock::time_point> deadline) {
+  if (out < 0 && err < 0) return false;
   const int wait = MillisecondsLeft(deadline);
   if (wait == 0) return false;
-  pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+  pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
   const int ready = ::poll(fds, 2, wait);
   if (ready < 0) return errno == EINTR;
   for (int i = 0; i < 2; ++i) {
     if (fds[i].revents == 0) continue;
-    int& fd = i == 0 ? out_ : err_;
+    int& fd = i == 0 ? out : err;
     char buffer[4096];
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got <= 0) {
       ::close(fd);
       fd = -1;
     } else {
-      (i == 0 ? result_.out : result_.err).append(buffer, static_cast<size_t>(got));
+      (i == 0 ? result.out : result.err).append(buffer, static_cast<size_t>(got));
     }
   }
   return true;
@@ -193,5 +208,7 @@ ProcessResult RunOnTerminal(const std::string& program, const std::vector<std::s
   result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
+
+bool UnderWine() { return false; }
 
 }  // namespace quill::test
