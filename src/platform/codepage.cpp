@@ -186,10 +186,10 @@ size_t AppendAnsi(std::string& out, TextView text) {
 
 char16_t AnsiPairUnit(unsigned lead, unsigned trail) {
   if (lead < kLeadFirst || lead > kLeadLast || trail < kTrailFirst || trail > kTrailLast) return 0;
-  return GetTables().decode[(lead - kLeadFirst) * kTrails + (trail - kTrailFirst)];
+  return kDecode[(lead - kLeadFirst) * kTrails + (trail - kTrailFirst)];
 }
 
-const uint16_t* AnsiBytesTable() { return GetTables().encode.data(); }
+const uint16_t* AnsiBytesTable() { return GetEncodeTable().data(); }
 
 char16_t AnsiByteUnit(unsigned char byte) {
   const Text unit = AnsiToText(std::string_view(reinterpret_cast<const char*>(&byte), 1));
