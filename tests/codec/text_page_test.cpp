@@ -166,12 +166,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TextPageTest, ATextThatIsNotUtf8AfterAllIsReadAgainThroughTheCodePage) {
   // Valid UTF-8 for three mebibytes, in lines of 64 KiB, then GBK: by then
-  // the first pieces are in the page's file.
+  // the first pieces are in the page's file, open under the next number.
   const std::string utf8Line = Repeat("UTF-8 中文 text  ", 64 * 1024 - 2) + "\r\n";
   const std::string text = Repeat(utf8Line, 3 * kMiB) + "\xD6\xD0\xCE\xC4\r\n";
   bool fileWhileUtf8 = false;
   hook = [&](int) {
-    for (const std::string& name : Names()) fileWhileUtf8 |= name.starts_with(".quillmere-");
+    fileWhileUtf8 |= files.IsOpen(2);
     return true;
   };
   const TextPageResult r = Write(text, PageEncoding::Utf8);

@@ -171,31 +171,29 @@ TEST_F(FaultTest, AKillAtAnyMomentLeavesTheWholeFormerOrTheWholeNewPage) {
   Write("big.txt", text);
   const std::vector<std::string> args = Args({"--yes", "-e", "utf-8"});
 
-  // How long the page takes from its temporary file's creation to its
-  // rename, undisturbed.
+  // How long the run takes from its start to the page's rename, undisturbed:
+  // the page is written all along, piece by piece, into a file that has no
+  // name where the system can make one, and a hidden one otherwise.
   Write("big.html", old);
   Clock::duration window{};
   {
     FolderWatch watch(Folder());
+    const auto started = Clock::now();
     test::Process cli(QUILL_CLI_PATH, args);
-    ASSERT_TRUE(watch.WaitFor(IN_CREATE, ".quillmere-"));
-    const auto created = Clock::now();
     ASSERT_TRUE(watch.WaitFor(IN_MOVED_TO, "big.html"));
-    window = Clock::now() - created;
+    window = Clock::now() - started;
     const test::ProcessResult r = cli.Finish(120s);
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_EQ(Read("big.html"), fresh);
   }
 
-  // Twenty moments spread over that window, and two past it. Each run also
+  // Twenty moments spread over that time, and two past it. Each run also
   // meets what the killed one before it left behind.
   constexpr int kMoments = 22;
   int oldPages = 0;
   for (int i = 0; i < kMoments; ++i) {
     Write("big.html", old);
-    FolderWatch watch(Folder());
     test::Process cli(QUILL_CLI_PATH, args);
-    ASSERT_TRUE(watch.WaitFor(IN_CREATE, ".quillmere-")) << i;
     std::this_thread::sleep_for(window * i / 20);
     cli.Signal(SIGKILL);
     const test::ProcessResult r = cli.Finish(120s);
