@@ -305,4 +305,9 @@ int64_t FileLen(TextView path) {
   return static_cast<int64_t>(st.st_size);
 }
 
+bool PathExists(TextView path) {
+  struct stat st {};
+  return ::stat(PathToNative(path).c_str(), &st) == 0;
+}
+
 }  // namespace quill
