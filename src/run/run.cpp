@@ -82,8 +82,9 @@ bool PageIsCurrent(TextView source, TextView page) {
   return pageTime && sourceTime && *pageTime >= *sourceTime;
 }
 
-// The size of a page just written, for the report; none when it cannot be
-// asked, which is no reason to end a run whose page is written.
+// The size of the page at `path`, for the report of a page not written (no
+// encoding chosen); none when it cannot be asked, which is no reason to end
+// a run.
 std::optional<int64_t> SizeOf(TextView path) {
   try {
     return FileLen(path);
@@ -238,7 +239,9 @@ End Conversion::Convert() {
         return End::Stopped;
       }
       state.iFileNo = files.FreeFile();
-      lost = WritePage(path, state.iFileNo, state.sHtml, EncodingNow(host));
+      int64_t bytes = 0;
+      lost = WritePage(path, state.iFileNo, state.sHtml, EncodingNow(host), &bytes);
+      if (bytes > 0) report.bytes = bytes;
     } else {
       // Read, composed and written piece by piece: neither the text nor its
       // page is ever whole in memory.
@@ -351,10 +354,11 @@ End Conversion::Indexes(TextView charset) {
         return End::Stopped;
       }
       state.iFileNo = files.FreeFile();
-      const size_t lost = WritePage(index.path, state.iFileNo, page, EncodingNow(host));
+      int64_t bytes = 0;
+      const size_t lost = WritePage(index.path, state.iFileNo, page, EncodingNow(host), &bytes);
       if (lost > 0) host.CharactersLost(index.path, lost);
       report.action = existed ? PageReport::Action::Replaced : PageReport::Action::Written;
-      report.bytes = SizeOf(index.path);
+      report.bytes = bytes > 0 ? std::optional<int64_t>(bytes) : SizeOf(index.path);
     }
     Settle(report);
   }
