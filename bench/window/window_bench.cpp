@@ -7,10 +7,9 @@
 //                 random moment while the page of the text is composed) to
 //                 the run's end (manual time, median, p90, worst), and to the
 //                 Stop button's handler (click_handled_*). The difference is
-//                 the run unwinding: mostly handing back the memory of the
-//                 half-composed page. A click that comes after the run's
-//                 last pump stops nothing; it is counted as missed and not
-//                 timed.
+//                 the run unwinding: dropping the page written so far. A
+//                 click that comes after the run's last pump stops nothing;
+//                 it is counted as missed and not timed.
 // Compare WindowRun with ConsoleRun of the same run of this program.
 //
 //   window_bench [--benchmark_filter=...]   (runs on Qt's offscreen platform)
@@ -118,10 +117,10 @@ void StopLatency(benchmark::State& st) {
   quill::window::FrmQuillmere w(dialogs);
   ShowOnFolder(w);
 
-  // The text is read and decoded before its page is composed, with no pump in
-  // between; the window can only answer while the page is composed. A timer
-  // that fires at every real pump finds that moment: its first firing is the
-  // pump before the text is read, its second one the first pump of the
+  // The window answers while the page is composed, one pump before each
+  // line, the text's first piece read just before the first. A timer that
+  // fires at every real pump finds that moment: its first firing is the pump
+  // before the text is opened, its second one the first pump of the
   // composition.
   std::mutex mutex;
   std::condition_variable started;
