@@ -357,9 +357,9 @@ constexpr size_t kStretch = size_t{1} << 14;
 
 // Copies the bytes from `i` on that stand for themselves and need nothing but
 // a copy: ASCII, but for an LF and a space that begins a pair. Stops at the
-// first that needs more, or at a space it cannot see past; `blocks` is where
-// the last whole block of sixteen bytes before the limit may begin. Gives
-// where it stopped.
+// first that needs more; `blocks` is where the last block of sixteen bytes
+// that has a unit after it may begin, so that a space at a block's end sees
+// what follows it. Gives where it stopped.
 template <Form F>
 [[gnu::always_inline]] inline size_t CopyPlain(const Byte* in, size_t i, size_t blocks, size_t limit, size_t n,
                                                Byte*& o) {
@@ -372,8 +372,9 @@ template <Form F>
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
       const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
       const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
-      const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space)));
-      const unsigned stop = high | lfs | (spaces & ((spaces >> 1) | 0x8000u));
+      const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space))) |
+                          static_cast<unsigned>(in[i + 16] == ' ') << 16;
+      const unsigned stop = (high | lfs | (spaces & (spaces >> 1))) & 0xFFFFu;
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
       if (stop != 0) {
         const auto k = static_cast<size_t>(__builtin_ctz(stop));
@@ -389,8 +390,9 @@ template <Form F>
       if constexpr (F == Form::Utf16Be) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
       const auto ascii = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, beyond), zero)));
       const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, lf)));
-      const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, space)));
-      const unsigned stop = (~ascii & 0xFFFFu) | lfs | (spaces & ((spaces >> 2) | 0xC000u));
+      const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, space))) |
+                          static_cast<unsigned>(Unit16<F>(in + i + 16) == ' ') << 16;
+      const unsigned stop = (~ascii | lfs | (spaces & (spaces >> 2))) & 0xFFFFu;
       _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
       if (stop != 0) {
         const auto k = static_cast<size_t>(__builtin_ctz(stop)) / 2;
@@ -522,7 +524,7 @@ Step ComposePiece(Pass& p, const Out& out, const Byte* in, size_t n, bool last, 
 
   while (f.i < n && result == Step::Done) {
     const size_t limit = std::min(n, f.i + kStretch);
-    const size_t blocks = n >= 16 ? std::min(limit, n - 15) : 0;
+    const size_t blocks = n >= 16 + kUnit ? std::min(limit, n - 15 - kUnit) : 0;
     // Copies of whole blocks and of markup may write past what they keep.
     f.o = p.out.Reserve(f.o, (limit - f.i + 8) * m.perUnit + ShortBytes::kRoom);
     while (f.i < limit) {
