@@ -1,7 +1,6 @@
 #include "codec/text_page.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -27,10 +26,11 @@ using Byte = unsigned char;
 constexpr char16_t kEuro = u'\u20AC';
 
 // ---------------------------------------------------------------------------
-// The two page encodings, a character at a time. Every unit and every
-// two-byte character of code page 936 comes to its bytes in one lookup, in
-// an entry that holds them (the first in the low byte), their count in bits
-// 24-25 and, in bit 26, whether the character was lost on the way.
+// The two page encodings, a character at a time. A unit (for a GB2312 page)
+// and a two-byte character of code page 936 (for either page) come to their
+// bytes in one lookup, in an entry that holds them (the first in the low
+// byte), their count in bits 24-25 and, in bit 26, whether the character was
+// lost on the way.
 
 using Entry = uint32_t;
 
@@ -81,8 +81,8 @@ const Entry* PairTable() {
   return table.get();
 }
 
-// The two page encodings. `Unit` takes any unit but a high surrogate that a
-// low one follows: those come to `Pair` together.
+// `Unit` takes any unit but a high surrogate that a low one follows: those
+// come to `Pair` together.
 
 // UTF-8: a lone surrogate is no character, and the replacement character
 // stands in.
