@@ -1,17 +1,18 @@
 // Reading texts and writing pages at size.
 //
-// The whole text path (read, decode, compose the text page, encode, write) is
-// measured against reading the same file and writing it back unchanged, in the
-// same run, and each case runs in a child process of its own so that its peak
-// resident memory is its own. Counters:
+// The whole text path (read, decode, compose the text page, encode, write,
+// piece by piece) is measured against reading the same file whole and writing
+// it back unchanged, in the same run, and each case runs in a child process of
+// its own so that its peak resident memory is its own. Counters:
 //   x_baseline     time of the path / time of the plain read and write back
 //   x_baseline_cpu the same for the processor time (user and system), which a
 //                  busy machine disturbs less
-//   peak_x_file    growth of the peak resident memory / size of the text file
-//   read_decode_ms, compose_ms, write_ms   where the path's time goes, and
-//   read_peak_x, compose_peak_x, write_peak_x   the peak of each stage
-// Decoding and encoding alone are given in bytes of the text file a second,
-// beside a plain memcpy of as many bytes.
+//   peak_mib       growth of the peak resident memory over what the child
+//                  held at its start, in MiB: the same for a text of any size
+//   baseline_peak_mib  the same for the read and write back, about the file
+// Decoding and encoding a whole text in memory (what the tests compare the
+// pages with) are given in bytes of the text file a second, beside a plain
+// memcpy of as many bytes.
 //
 // QUILL_BENCH_MB sets the size of the generated text (100 by default).
 
@@ -35,6 +36,7 @@
 
 #include "codec/decode.h"
 #include "codec/encode.h"
+#include "codec/text_page.h"
 #include "codec/write.h"
 #include "page/page.h"
 #include "platform/codepage.h"
@@ -236,18 +238,14 @@ void CopyBack(const fs::path& in, const fs::path& out, Stages& stages) {
   });
 }
 
-// The text path as the run takes it: the page is composed in the text's own
-// storage and written.
+// The text path as the run takes it: read, composed and written piece by
+// piece, in one stage.
 void TextPath(const fs::path& in, const fs::path& out, PageEncoding encoding, Stages& stages) {
-  FileTable& files = FileTable::Instance();
-  TextReadResult text;
-  std::optional<Text> page;
-  stages.Run(0, [&] { text = ReadTextFile(PathOf(in), files.FreeFile()); });
-  stages.Run(1, [&] {
-    const TextView charset = encoding == PageEncoding::Utf8 ? u"utf-8" : u"gb2312";
-    page = ComposeTextPageInPlace(charset, u"text", text.text, [] { return true; });
-  });
-  stages.Run(2, [&] { WritePage(PathOf(out), files.FreeFile(), *page, encoding); });
+  const TextView charset = encoding == PageEncoding::Utf8 ? u"utf-8" : u"gb2312";
+  const TextPageParts parts{BeginTextPage(charset, u"text"), Text(kTextPageEnd), Text(kPairOfSpacesMarkup),
+                            Text(kLineEndMarkup)};
+  const TextPageCalls calls{[] { return true; }, [encoding] { return encoding; }};
+  stages.Run(0, [&] { WriteTextPage(PathOf(in), FileTable::Instance().FreeFile(), PathOf(out), parts, calls); });
 }
 
 void BM_TextPath(benchmark::State& state, bool utf8Input, PageEncoding encoding) {
@@ -255,9 +253,8 @@ void BM_TextPath(benchmark::State& state, bool utf8Input, PageEncoding encoding)
   const fs::path& in = utf8Input ? inputs.utf8 : inputs.gbk;
   const double sizeKb = static_cast<double>(utf8Input ? inputs.utf8Size : inputs.gbkSize) / 1024;
   const fs::path copy = inputs.dir / "copy.txt", page = inputs.dir / "page.html";
-  double pathSeconds = 0, baseSeconds = 0, pathCpu = 0, baseCpu = 0, seconds[Outcome::kStages] = {};
-  double baseRead = 0, baseWrite = 0;
-  long peakKb[Outcome::kStages] = {}, basePeakKb = 0;
+  double pathSeconds = 0, baseSeconds = 0, pathCpu = 0, baseCpu = 0;
+  long peakKb = 0, basePeakKb = 0;
   for (auto _ : state) {
     fs::remove(copy);
     const Outcome base = InChild([&](Stages& s) { CopyBack(in, copy, s); });
@@ -272,30 +269,15 @@ void BM_TextPath(benchmark::State& state, bool utf8Input, PageEncoding encoding)
     baseSeconds += base.Total();
     pathCpu += path.cpuSeconds;
     baseCpu += base.cpuSeconds;
-    baseRead += base.seconds[0];
-    baseWrite += base.seconds[2];
-    for (int i = 0; i < Outcome::kStages; ++i) {
-      seconds[i] += path.seconds[i];
-      peakKb[i] = std::max(peakKb[i], path.peakKb[i]);
-    }
+    peakKb = std::max(peakKb, path.Peak());
     basePeakKb = std::max(basePeakKb, base.Peak());
   }
   const double runs = static_cast<double>(state.iterations());
-  const auto ms = [runs](double s) { return 1e3 * s / runs; };
-  const auto ofFile = [sizeKb](long kb) { return static_cast<double>(kb) / sizeKb; };
   state.counters["x_baseline"] = baseSeconds > 0 ? pathSeconds / baseSeconds : 0;
   state.counters["x_baseline_cpu"] = baseCpu > 0 ? pathCpu / baseCpu : 0;
-  state.counters["baseline_ms"] = ms(baseSeconds);
-  state.counters["baseline_read_ms"] = ms(baseRead);
-  state.counters["baseline_write_ms"] = ms(baseWrite);
-  state.counters["read_decode_ms"] = ms(seconds[0]);
-  state.counters["compose_ms"] = ms(seconds[1]);
-  state.counters["write_ms"] = ms(seconds[2]);
-  state.counters["peak_x_file"] = ofFile(std::max({peakKb[0], peakKb[1], peakKb[2]}));
-  state.counters["read_peak_x"] = ofFile(peakKb[0]);
-  state.counters["compose_peak_x"] = ofFile(peakKb[1]);
-  state.counters["write_peak_x"] = ofFile(peakKb[2]);
-  state.counters["baseline_peak_x"] = ofFile(basePeakKb);
+  state.counters["baseline_ms"] = 1e3 * baseSeconds / runs;
+  state.counters["peak_mib"] = static_cast<double>(peakKb) / 1024;
+  state.counters["baseline_peak_mib"] = static_cast<double>(basePeakKb) / 1024;
   state.counters["file_MB"] = sizeKb / 1024;
 }
 

@@ -5,17 +5,18 @@
 #
 # Makes a tree of 1,000 texts (1 KB to 1 MB, sizes spread evenly on a log
 # scale, half GBK and half UTF-8) and 1,000 pictures (GIF, PNG, JPEG, BMP) in
-# 50 folders, the same pictures alone in a tree of their own, and a 100 MB GBK
-# text with its UTF-8 copy (after a mark). Each is converted in both encodings
-# and compared with what it is measured against:
-#   the tree          with `cp -r` of the tree              goal: at most 2.5x
-#   the pictures      with head_pages (open, read 512 bytes,
-#                     close, write a page of the same length) goal: at most 1.2x
-#   the 100 MB texts  with iconv to the other encoding      goal: at most 1.0x
-#                     and with `cp` of the file             goal: at most 4x
-#   peak memory of a 100 MB text, over the text's size      goal: at most 3x
-# The tree is also converted in UTF-8 over the pages of an earlier run (--yes),
-# where replacing a page (written beside it, then renamed) costs most.
+# 50 folders, the same pictures alone in a tree of their own, a 100 MB GBK
+# text with its UTF-8 copy (after a mark), and a 1 GB GBK text. Each is
+# converted in both encodings and compared with what it is measured against:
+#   the tree, new pages     with `cp -r` of the tree          goal: at most 2.5x
+#   the tree, replacing     the same, over the pages of an
+#                           earlier run (--yes)               goal: at most 4x
+#   the pictures            with head_pages (open, read 512 bytes,
+#                           close, write a page of the same length) goal: at most 1.2x
+#   the 100 MB texts        with iconv to the other encoding  goal: at most 0.5x
+#                           and with `cp` of the file         goal: at most 3x
+#   peak memory of the 100 MB and the 1 GB text, above the
+#   peak for an empty folder                                  goal: at most 32 MiB
 # Prints each ratio beside its goal, wall clock and processor time (user and
 # system), and every peak. Needs hyperfine, iconv and GNU time (/usr/bin/time).
 # QUILL_CLI names the program to time and QUILL_HEAD_PAGES the baseline; by
@@ -76,19 +77,22 @@ for i in $(seq 0 999); do
   k=$((i % 4))
   { printf "${headers[$k]}"; head -c "${picture_sizes[$i]}" /dev/zero; } >"$folder/picture$i.${kinds[$k]}"
 done
-mkdir -p "$work/big" "$work/big-utf8" "$work/pictures"
+mkdir -p "$work/big" "$work/big-utf8" "$work/huge" "$work/empty" "$work/pictures"
 fill "$gbk_line" $((100 * 1024 * 1024)) "$work/big/big.txt"
+fill "$gbk_line" $((1024 * 1024 * 1024)) "$work/huge/big.txt"
 { printf '\xef\xbb\xbf'; iconv -f GBK -t UTF-8 "$work/big/big.txt"; } >"$work/big-utf8/big.txt"
 (cd "$tree" && find . -name 'picture*' -exec cp --parents {} "$work/pictures" \;)
 echo "tree: $(du -sh "$tree" | cut -f1), big texts: $(du -sh "$work/big/big.txt" | cut -f1)," \
   "$(du -sh "$work/big-utf8/big.txt" | cut -f1)" >&2
 
-clean_pages="find '$tree' '$work/pictures' '$work/big' '$work/big-utf8' -name '*.html' -delete"
+clean_pages="find '$tree' '$work/pictures' '$work/big' '$work/big-utf8' '$work/huge' -name '*.html' -delete"
 cli() { echo "'$QUILL_CLI' -e $1 '$2' 2>/dev/null"; }
 hyperfine --runs "$runs" --warmup 1 --export-csv "$work/tree.csv" \
   -n 'cp -r' --prepare "rm -rf '$work/copy'" "cp -r '$tree' '$work/copy'" \
   -n 'quillmere-cli tree gb2312' --prepare "$clean_pages" "$(cli gb2312 "$tree")" \
   -n 'quillmere-cli tree utf-8' --prepare "$clean_pages" "$(cli utf-8 "$tree")" \
+  -n 'quillmere-cli tree gb2312 replacing' --prepare "[ -e '$tree/folder0/text0.html' ] || $(cli gb2312 "$tree")" \
+  "'$QUILL_CLI' -e gb2312 --yes '$tree' 2>/dev/null" \
   -n 'quillmere-cli tree utf-8 replacing' --prepare "[ -e '$tree/folder0/text0.html' ] || $(cli utf-8 "$tree")" \
   "'$QUILL_CLI' -e utf-8 --yes '$tree' 2>/dev/null"
 hyperfine --runs "$runs" --warmup 1 --export-csv "$work/pictures.csv" \
@@ -109,15 +113,17 @@ hyperfine --runs "$runs" --warmup 1 --export-csv "$work/big-utf8.csv" \
   -n 'quillmere-cli 100 MB UTF-8 gb2312' --prepare "$clean_pages" "$(cli gb2312 "$work/big-utf8")" \
   -n 'quillmere-cli 100 MB UTF-8 utf-8' --prepare "$clean_pages" "$(cli utf-8 "$work/big-utf8")"
 
-# ratios CSV BASELINE GOAL: every quillmere-cli row of CSV against the row
-# named BASELINE. Columns: command, mean, stddev, median, user, system, ...
+# ratios CSV BASELINE GOAL [ROWS]: every quillmere-cli row of CSV whose name
+# matches the regular expression ROWS (every one when none is given) against
+# the row named BASELINE. Columns: command, mean, stddev, median, user,
+# system, ...
 ratios() {
-  awk -F, -v base="$2" -v goal="$3" '
+  awk -F, -v base="$2" -v goal="$3" -v rows="${4:-.}" '
     NR > 1 { wall[$1] = $2; cpu[$1] = $5 + $6; order[++n] = $1 }
     END {
       for (i = 1; i <= n; i++) {
         c = order[i]
-        if (c !~ /^quillmere-cli/) continue
+        if (c !~ /^quillmere-cli/ || c !~ rows) continue
         r = wall[c] / wall[base]
         printf "  %-36s %5.2fx %-26s wall, %5.2fx processor   goal %4.1fx %s\n", c, r, "of " base,
                cpu[c] / cpu[base], goal, (r <= goal ? "met" : "NOT MET")
@@ -126,35 +132,42 @@ ratios() {
 }
 echo
 echo "ratios (wall clock decides; processor time is user and system):"
-ratios "$work/tree.csv" 'cp -r' 2.5
+ratios "$work/tree.csv" 'cp -r' 2.5 '(gb2312|utf-8)$'
+ratios "$work/tree.csv" 'cp -r' 4 'replacing$'
 ratios "$work/pictures.csv" 'head_pages' 1.2
-ratios "$work/big.csv" 'iconv -f GBK -t UTF-8' 1.0
-ratios "$work/big.csv" 'cp 100 MB GBK' 4
-ratios "$work/big-utf8.csv" 'iconv -f UTF-8 -t GBK' 1.0
-ratios "$work/big-utf8.csv" 'cp 100 MB UTF-8' 4
+ratios "$work/big.csv" 'iconv -f GBK -t UTF-8' 0.5
+ratios "$work/big.csv" 'cp 100 MB GBK' 3
+ratios "$work/big-utf8.csv" 'iconv -f UTF-8 -t GBK' 0.5
+ratios "$work/big-utf8.csv" 'cp 100 MB UTF-8' 3
 
-echo
 echo "peak memory (maximum resident set size):"
-# peak LABEL SIZE_FILE COMMAND...: the peak, and its ratio to SIZE_FILE's size
-# when one is named (goal: at most 3x).
-peak() {
-  local label=$1 sized=$2
-  shift 2
+# peak_kb COMMAND...: the peak of COMMAND, in KiB, its pages removed first;
+# whatever its exit status (an empty folder's run ends with 1).
+peak_kb() {
   eval "$clean_pages"
+  { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null || true; } | tail -n 1
+}
+# What the program holds for a run that finds nothing to convert.
+empty_kb=$(peak_kb "$QUILL_CLI" "$work/empty")
+echo "  $(printf '%-36s %7.1f MiB' "quillmere-cli empty folder" "$(awk -v kb="$empty_kb" 'BEGIN { print kb / 1024 }')")"
+# peak LABEL GOAL COMMAND...: the peak, and with a goal, how far above the
+# empty folder's it is.
+peak() {
+  local label=$1 goal=$2
+  shift 2
   local kb
-  kb=$(/usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1)
-  if [ -n "$sized" ]; then
-    awk -v kb="$kb" -v size="$(stat -c %s "$sized")" -v label="$label" 'BEGIN {
-      r = kb * 1024 / size
-      printf "  %-36s %5d MB  %5.2fx the text   goal  3.0x %s\n", label, kb / 1024, r, (r <= 3 ? "met" : "NOT MET") }'
-  else
-    echo "  $(printf '%-36s %5d MB' "$label" $((kb / 1024)))"
-  fi
+  kb=$(peak_kb "$@")
+  awk -v kb="$kb" -v empty="$empty_kb" -v label="$label" -v goal="$goal" 'BEGIN {
+    above = (kb - empty) / 1024
+    if (goal == "") { printf "  %-36s %7.1f MiB\n", label, kb / 1024; exit }
+    printf "  %-36s %7.1f MiB  %6.1f MiB above the empty folder   goal %d MiB %s\n", label, kb / 1024, above, goal,
+           (above <= goal ? "met" : "NOT MET") }'
 }
 peak "quillmere-cli tree gb2312" "" "$QUILL_CLI" -e gb2312 "$tree"
 peak "quillmere-cli tree utf-8" "" "$QUILL_CLI" -e utf-8 "$tree"
-peak "quillmere-cli 100 MB GBK gb2312" "$work/big/big.txt" "$QUILL_CLI" -e gb2312 "$work/big"
-peak "quillmere-cli 100 MB GBK utf-8" "$work/big/big.txt" "$QUILL_CLI" -e utf-8 "$work/big"
-peak "quillmere-cli 100 MB UTF-8 gb2312" "$work/big-utf8/big.txt" "$QUILL_CLI" -e gb2312 "$work/big-utf8"
-peak "quillmere-cli 100 MB UTF-8 utf-8" "$work/big-utf8/big.txt" "$QUILL_CLI" -e utf-8 "$work/big-utf8"
+for encoding in gb2312 utf-8; do
+  peak "quillmere-cli 100 MB GBK $encoding" 32 "$QUILL_CLI" -e $encoding "$work/big"
+  peak "quillmere-cli 100 MB UTF-8 $encoding" 32 "$QUILL_CLI" -e $encoding "$work/big-utf8"
+  peak "quillmere-cli 1 GB GBK $encoding" 32 "$QUILL_CLI" -e $encoding "$work/huge"
+done
 peak "cp -r tree" "" cp -r "$tree" "$work/copy2"

@@ -45,8 +45,8 @@ codec=$results/codec_bench.json
 for case in GbkToGb2312 GbkToUtf8 Utf8ToGb2312 Utf8ToUtf8; do
   line "text path $case, of read and write back" "$(printf '%.2fx' "$(value "$codec" "BM_TextPath/$case/" x_baseline)")" \
     "(the end-to-end lines below carry the goals)"
-  line "text path $case, peak over the text" "$(printf '%.2fx' "$(value "$codec" "BM_TextPath/$case/" peak_x_file)")" \
-    "goal: at most 3x"
+  line "text path $case, peak above its start" "$(printf '%.1f MiB' "$(value "$codec" "BM_TextPath/$case/" peak_mib)")" \
+    "(the end-to-end peaks below carry the goal)"
 done
 pictures=$results/picture_bench.json
 line "picture probe, of open and read 64 KiB" \
@@ -55,7 +55,7 @@ line "picture probe, of open and read 64 KiB" \
 walk=$results/walk_bench.json
 line "folder walk, of a plain recursive listing" \
   "$(ratio "$(value "$walk" BM_FindFiles real_time)" "$(value "$walk" BM_PlainRecursiveListing real_time)")" \
-  "goal: no slower than before"
+  "goal: at most 1.5x"
 window=$results/window_bench.json
 line "window run, of the console host's run" \
   "$(ratio "$(value "$window" WindowRun/iterations:5/repeats:3_mean real_time)" \
@@ -63,4 +63,5 @@ line "window run, of the console host's run" \
 line "Stop to the run's end, median" "$(printf '%.1f ms' "$(value "$window" StopLatency median_ms)")" "goal: at most 50 ms"
 line "Stop to the run's end, 90th percentile" "$(printf '%.1f ms' "$(value "$window" StopLatency p90_ms)")" \
   "goal: at most 50 ms"
+line "Stop clicks missed, of 30" "$(printf '%.0f' "$(value "$window" StopLatency missed)")" "goal: 0"
 sed -n '/^ratios/,$p' "$results/end-to-end.txt"

@@ -4,13 +4,12 @@
 //   WindowRun   - the same run started by the window's Run button, pumping
 //                 real window events;
 //   StopLatency - from a Stop click being queued (by another thread, at a
-//                 random moment while the page of the text is composed) to
+//                 random moment in the first half of the composition) to
 //                 the run's end (manual time, median, p90, worst), and to the
 //                 Stop button's handler (click_handled_*). The difference is
-//                 the run unwinding: mostly handing back the memory of the
-//                 half-composed page. A click that comes after the run's
-//                 last pump stops nothing; it is counted as missed and not
-//                 timed.
+//                 the run unwinding: dropping the page written so far. A
+//                 click that comes after the run's last pump stops nothing;
+//                 it is counted as missed and not timed.
 // Compare WindowRun with ConsoleRun of the same run of this program.
 //
 //   window_bench [--benchmark_filter=...]   (runs on Qt's offscreen platform)
@@ -118,10 +117,10 @@ void StopLatency(benchmark::State& st) {
   quill::window::FrmQuillmere w(dialogs);
   ShowOnFolder(w);
 
-  // The text is read and decoded before its page is composed, with no pump in
-  // between; the window can only answer while the page is composed. A timer
-  // that fires at every real pump finds that moment: its first firing is the
-  // pump before the text is read, its second one the first pump of the
+  // The window answers while the page is composed, one pump before each
+  // line, the text's first piece read just before the first. A timer that
+  // fires at every real pump finds that moment: its first firing is the pump
+  // before the text is opened, its second one the first pump of the
   // composition.
   std::mutex mutex;
   std::condition_variable started;
@@ -142,6 +141,13 @@ void StopLatency(benchmark::State& st) {
     everyPump.start();
   });
 
+  // The clicks come at random moments in the first half of a run's time,
+  // which an undisturbed run measures first: a click after the run's end
+  // can stop nothing, and a run takes well under the time it once did.
+  const Clock::time_point before = Clock::now();
+  w.CmdRun->click();
+  const auto half = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - before).count() / 2;
+
   std::mt19937 random(7);
   std::vector<double> latencies;
   std::vector<double> handled;
@@ -151,7 +157,7 @@ void StopLatency(benchmark::State& st) {
   for (auto _ : st) {
     composing = false;
     Clock::time_point queued;
-    const auto delay = std::chrono::milliseconds(random() % 100);
+    const auto delay = std::chrono::milliseconds(random() % std::max<decltype(half)>(half, 1));
     std::thread clicker([&] {
       std::unique_lock lock(mutex);
       started.wait(lock, [&] { return composing; });

@@ -21,12 +21,9 @@ struct TextReadResult {
   TextForm form = TextForm::None;  // with Decoded
 };
 
-// Opens `path` under `fileNo` for binary reading, reads it whole in one read,
-// closes the number and decodes the bytes. Open and read errors pass on as
-// RunError with nothing left open.
-TextReadResult ReadTextFile(TextView path, int16_t fileNo);
-
-// `bytes` holds at least one byte; UTF-16 is reordered inside it.
+// The text of a file's bytes, all of them in memory, as WriteTextPage reads
+// them piece by piece. `bytes` holds at least one byte; UTF-16 is reordered
+// inside it.
 TextReadResult DecodeTextBytes(std::span<char> bytes);
 
 // `utf` is the whole file, its three-byte UTF-8 mark included; decoding starts

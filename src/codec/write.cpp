@@ -22,12 +22,20 @@ void DiscardPageAndCloseAll(int16_t pageNo) {
   }
 }
 
-size_t WriteAnsiPage(TextView path, int16_t fileNo, TextView page) {
+// Writes each block under `fileNo`, adding its size to `written`.
+BlockSink Writing(int16_t fileNo, int64_t& written) {
+  return [fileNo, &written](std::string_view block) {
+    FileTable::Instance().Write(fileNo, block);
+    written += static_cast<int64_t>(block.size());
+  };
+}
+
+size_t WriteAnsiPage(TextView path, int16_t fileNo, TextView page, int64_t& written) {
   FileTable& files = FileTable::Instance();
   files.Open(fileNo, path, OpenMode::kTextOutput);
   size_t lost = 0;
   try {
-    lost = EncodeAnsiBlocks(page, [&](std::string_view block) { files.Write(fileNo, block); });
+    lost = EncodeAnsiBlocks(page, Writing(fileNo, written));
   } catch (...) {
     files.Discard(fileNo);
     throw;
@@ -37,30 +45,11 @@ size_t WriteAnsiPage(TextView path, int16_t fileNo, TextView page) {
   return lost;
 }
 
-}  // namespace
-
-size_t WritePage(TextView path, int16_t fileNo, TextView page, PageEncoding encoding) {
-  FileTable& files = FileTable::Instance();
-  size_t lost = 0;
-  switch (encoding) {
-    case PageEncoding::Gb2312:
-      lost = WriteAnsiPage(path, fileNo, page);
-      break;
-    case PageEncoding::Utf8:
-      files.Open(fileNo, path, OpenMode::kBinaryWrite);
-      WriteFile(fileNo, page);
-      break;
-    case PageEncoding::NotChosen:
-      break;
-  }
-  files.Close(fileNo);
-  return lost;
-}
-
-void WriteFile(int16_t fid, TextView s) {
+// WriteFile, adding the size of what it wrote to `written`.
+void WriteUtf8File(int16_t fid, TextView s, int64_t& written) {
   FileTable& files = FileTable::Instance();
   try {
-    EncodeUtf8Blocks(s, [&](std::string_view block) { files.Write(fid, block); });
+    EncodeUtf8Blocks(s, Writing(fid, written));
   } catch (const std::bad_alloc&) {
     DiscardPageAndCloseAll(fid);
     Raise(err::kOutOfMemory);
@@ -72,6 +61,33 @@ void WriteFile(int16_t fid, TextView s) {
   // path's place; a failure there (some file systems report a failed write
   // only at the close) is raised like any other.
   files.CloseAll();
+}
+
+}  // namespace
+
+size_t WritePage(TextView path, int16_t fileNo, TextView page, PageEncoding encoding, int64_t* bytes) {
+  FileTable& files = FileTable::Instance();
+  size_t lost = 0;
+  int64_t written = 0;
+  switch (encoding) {
+    case PageEncoding::Gb2312:
+      lost = WriteAnsiPage(path, fileNo, page, written);
+      break;
+    case PageEncoding::Utf8:
+      files.Open(fileNo, path, OpenMode::kBinaryWrite);
+      WriteUtf8File(fileNo, page, written);
+      break;
+    case PageEncoding::NotChosen:
+      break;
+  }
+  files.Close(fileNo);
+  if (bytes && encoding != PageEncoding::NotChosen) *bytes = written;
+  return lost;
+}
+
+void WriteFile(int16_t fid, TextView s) {
+  int64_t written = 0;
+  WriteUtf8File(fid, s, written);
 }
 
 }  // namespace quill

@@ -14,8 +14,9 @@ enum class PageEncoding { Gb2312, Utf8, NotChosen };
 // NotChosen: nothing is opened or written. The page takes the path's place
 // whole when it is complete; on any failure the former file at the path stays
 // as it was and the failure raises RunError. Returns
-// how many characters code page 936 lacks and the page got as "?" (0 for UTF-8).
-size_t WritePage(TextView path, int16_t fileNo, TextView page, PageEncoding encoding);
+// how many characters code page 936 lacks and the page got as "?" (0 for UTF-8);
+// `bytes`, when given and a page was written, receives its size.
+size_t WritePage(TextView path, int16_t fileNo, TextView page, PageEncoding encoding, int64_t* bytes = nullptr);
 
 // `fid` is a page file just opened for binary writing; writes the mark and the
 // standard UTF-8 form of `s`, then closes every open file, which puts the page

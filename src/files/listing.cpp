@@ -56,11 +56,13 @@ bool MatchesAll(std::string_view pattern) { return pattern.empty() || pattern ==
 // The one listing of the process. The folder is read whole when the listing
 // starts, so that its entries can be given in sorted order.
 struct Listing {
-  // Every wanted entry's name twice in one buffer, folded to lower case and
-  // then as the system's bytes, so that sorting compares plain bytes and
-  // makes no allocation per entry.
+  // Every wanted entry's name three times in one buffer: its natural sort
+  // key, folded to lower case and as the system's bytes, so that sorting
+  // compares plain bytes and makes no allocation per entry.
   struct Entry {
-    size_t at;      // the folded name; its bytes follow right after it
+    size_t key;        // where its sort key begins
+    size_t keyLength;
+    size_t at;         // the folded name; its bytes follow right after it
     size_t length;
     int32_t word;
   };
@@ -110,8 +112,10 @@ struct Listing {
       }
       const bool isFolder = entry.kind == FolderEntry::Kind::Folder;
       if (!withFolders && isFolder) return;
+      const size_t key = names.size();
+      AppendNaturalKey(names, name);
       const size_t at = names.size();
-      entries.push_back({at, name.size(), isFolder ? kAttrDirectory : 0});
+      entries.push_back({key, at - key, at, name.size(), isFolder ? kAttrDirectory : 0});
       names.resize(at + 2 * name.size());
       char* folded = names.data() + at;
       for (size_t i = 0; i < name.size(); ++i) folded[i] = utf::LowerAscii(name[i]);
@@ -120,7 +124,9 @@ struct Listing {
     // The order a person looks for names in: runs of digits by their value,
     // letters without regard to case, then, for names equal that way, by
     // their bytes, so the order is total and the same on every run whatever
-    // order the file system keeps.
+    // order the file system keeps. The first step compares the keys made
+    // once per name, not the names, which would parse their digits in every
+    // comparison.
     const auto* all = reinterpret_cast<const unsigned char*>(names.data());
     // Names are short: a plain loop beats a call to memcmp here.
     const auto compare = [](const unsigned char* a, size_t na, const unsigned char* b, size_t nb) {
@@ -130,9 +136,8 @@ struct Listing {
       }
       return na == nb ? 0 : (na < nb ? -1 : 1);
     };
-    std::sort(entries.begin(), entries.end(), [this, all, compare](const Entry& a, const Entry& b) {
-      const int natural = NaturalCompare(std::string_view(names.data() + a.at, a.length),
-                                         std::string_view(names.data() + b.at, b.length));
+    std::sort(entries.begin(), entries.end(), [all, compare](const Entry& a, const Entry& b) {
+      const int natural = compare(all + a.key, a.keyLength, all + b.key, b.keyLength);
       if (natural != 0) return natural < 0;
       const int folded = compare(all + a.at, a.length, all + b.at, b.length);
       if (folded != 0) return folded < 0;

@@ -52,13 +52,6 @@ Text GetNameWithSuffix(TextView sPath) {
   return Text(sep == TextView::npos ? component : component.substr(sep + 1));
 }
 
-bool fileExist(TextView fileName) {
-  try {
-    FileLen(fileName);
-    return true;
-  } catch (const RunError&) {
-    return false;
-  }
-}
+bool fileExist(TextView fileName) { return PathExists(fileName); }
 
 }  // namespace quill

@@ -59,6 +59,28 @@ int NaturalCompare(std::string_view a, std::string_view b) {
   return (i < a.size()) - (j < b.size());
 }
 
+void AppendNaturalKey(std::string& key, std::string_view name) {
+  for (size_t i = 0; i < name.size();) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (!IsDigit(c)) {
+      key += utf::LowerAscii(name[i++]);
+      continue;
+    }
+    // A run of digits: a byte among the digits (so that the run meets any
+    // other byte as each of its digits would), the count of its digits
+    // without leading zeros in two bytes, and those digits: runs of fewer
+    // digits are smaller, runs of as many compare digit by digit.
+    size_t begin = 0, end = 0;
+    DigitRun(name, i, begin, end);
+    const size_t count = end - begin;
+    key += '0';
+    key += static_cast<char>(count >> 8);
+    key += static_cast<char>(count & 0xFF);
+    key.append(name.substr(begin, count));
+    i = end;
+  }
+}
+
 bool NaturalLess(std::string_view a, std::string_view b) {
   if (const int c = NaturalCompare(a, b); c != 0) return c < 0;
   if (const int c = FoldedCompare(a, b); c != 0) return c < 0;

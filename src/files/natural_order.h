@@ -6,6 +6,7 @@
 // "p01" and "p1", or "a" and "A") are then ordered by their folded bytes, and
 // last by their bytes, so the order is total and the same on every run.
 
+#include <string>
 #include <string_view>
 
 #include "platform/text.h"
@@ -15,6 +16,12 @@ namespace quill {
 // The first step alone: negative, 0 or positive. Folding is done here, so the
 // arguments may be folded already or not.
 int NaturalCompare(std::string_view a, std::string_view b);
+
+// The first step as a key made once per name: the keys of two names, compared
+// as bytes (a key that begins a longer one first), are in the order
+// NaturalCompare gives the names. A sort that compares keys parses no digits
+// in any comparison.
+void AppendNaturalKey(std::string& key, std::string_view name);
 
 // The whole order on two names in the system's bytes.
 bool NaturalLess(std::string_view a, std::string_view b);

@@ -1,7 +1,5 @@
 #include "page/page.h"
 
-#include <cstring>
-
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -13,9 +11,8 @@ constexpr TextView kDocType =
     u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
     u"\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">";
 constexpr TextView kHtmlStart = u"<html xmlns=\"http://www.w3.org/1999/xhtml\">";
-constexpr TextView kNbspPair = u"&nbsp;&nbsp;";
-constexpr TextView kBreak = u"<br />";
-constexpr TextView kTextEnd = u"</p>\r\n</body>\r\n</html>";
+constexpr TextView kNbspPair = kPairOfSpacesMarkup;
+constexpr TextView kTextEnd = kTextPageEnd;
 
 // The first place at or after `from` where a pair of spaces begins or an LF
 // stands, or `n`: the only places at which a line needs more than a copy.
@@ -88,7 +85,8 @@ size_t BodyExtra(TextView text) {
       extra += kNbspPair.size() - 2;
       i = NextPairOrLf(t, i + 2, n);
     } else {
-      extra += (i > 0 && t[i - 1] == u'\r') ? kBreak.size() : kBreak.size() + 1;
+      // The line end's CR LF is one or two units of the text already.
+      extra += kLineEndMarkup.size() - ((i > 0 && t[i - 1] == u'\r') ? 2 : 1);
       i = NextPairOrLf(t, i + 1, n);
     }
   }
@@ -164,8 +162,7 @@ Text BeginTextPage(TextView charset, TextView title) {
 
 void AppendTextLine(Text& page, TextView line) {
   page.append(line);
-  page.append(kCrLf);
-  page.append(kBreak);
+  page.append(kLineEndMarkup);
 }
 
 void FinishTextPage(Text& page, TextView lastLine) {
@@ -192,60 +189,7 @@ std::optional<Text> ComposeTextPage(TextView charset, TextView title, TextView t
       return page;
     }
     if (linePos) *linePos = static_cast<int32_t>(end.begin + added + 1);
-    page.append(kCrLf);
-    page.append(kBreak);
-    start = end.next;
-  }
-}
-
-std::optional<Text> ComposeTextPageInPlace(TextView charset, TextView title, Text& text, const LineHook& lineHook,
-                                           int32_t* lineStart, int32_t* linePos) {
-  // The page's size first.
-  const size_t extra = BodyExtra(text);
-  const Text head = BeginTextPage(charset, title);
-  const size_t n = text.size();
-  const size_t size = head.size() + n + extra + kTextEnd.size();
-  Text page = std::move(text);
-  text = Text();
-  page.resize(size);
-  char16_t* const p = page.data();
-  // The text moves to the end of the body; the page is then written from the
-  // front, line by line with the hook before each, as ComposeTextPage does.
-  // What is written never passes what is still to be read: the writer is
-  // behind the reader by the units the page has yet to add, and a line end
-  // (which adds some) always lies ahead while anything is left to read.
-  const size_t off = head.size() + extra;
-  std::memmove(p + off, p, n * sizeof(char16_t));
-  std::memcpy(p, head.data(), head.size() * sizeof(char16_t));
-  const char16_t* const t = p + off;
-  size_t w = head.size();
-  const auto put = [p, &w](const char16_t* from, size_t count) {
-    std::memmove(p + w, from, count * sizeof(char16_t));
-    w += count;
-  };
-  size_t added = 0;
-  for (size_t start = 0;;) {
-    if (lineStart) *lineStart = static_cast<int32_t>(start + added + 1);
-    if (!lineHook()) return std::nullopt;
-    size_t copied = start;
-    size_t i = NextPairOrLf(t, start, n);
-    while (i < n && t[i] == u' ') {
-      put(t + copied, i - copied);
-      put(kNbspPair.data(), kNbspPair.size());
-      added += kNbspPair.size() - 2;
-      copied = i + 2;
-      i = NextPairOrLf(t, copied, n);
-    }
-    const LineEnd end = EndAtLf(t, start, i, n);
-    put(t + copied, end.begin - copied);
-    if (end.begin == n) {
-      if (linePos) *linePos = 0;
-      put(kTextEnd.data(), kTextEnd.size());
-      return page;
-    }
-    if (linePos) *linePos = static_cast<int32_t>(end.begin + added + 1);
-    put(kCrLf.data(), kCrLf.size());
-    put(kBreak.data(), kBreak.size());
+    page.append(kLineEndMarkup);
     start = end.next;
   }
 }

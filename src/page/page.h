@@ -18,6 +18,14 @@ Text ComposePicturePage(TextView charset, TextView title, TextView pictureName, 
 
 Text ComposeEmptyTextPage(TextView charset, TextView title);
 
+// What a text page's body puts in place of each pair of spaces and of each
+// line end (CR LF, or an LF alone), and what follows the text's last line.
+// A line end in the page is CR LF, so the markup begins with one: the CR of
+// a CR LF in the text stands there as it stood.
+inline constexpr TextView kPairOfSpacesMarkup = u"&nbsp;&nbsp;";
+inline constexpr TextView kLineEndMarkup = u"\r\n<br />";
+inline constexpr TextView kTextPageEnd = u"</p>\r\n</body>\r\n</html>";
+
 // Each pair of spaces, scanned left to right without overlap, becomes
 // "&nbsp;&nbsp;"; no other character counts as a space.
 Text ReplaceDoubleSpaces(TextView text);
@@ -37,13 +45,5 @@ using LineHook = std::function<bool()>;
 // line, position of the CR LF or lone LF that ends it, or 0).
 std::optional<Text> ComposeTextPage(TextView charset, TextView title, TextView text, const LineHook& lineHook,
                                     int32_t* lineStart = nullptr, int32_t* linePos = nullptr);
-
-// The same page, composed in the storage of `text`, which the page takes over
-// (a text read by ReadTextFile has room for it), so that text and page never
-// stand in memory side by side. The line hook runs before each line as the
-// page is written, so a stop still takes effect within a line of work; `text`
-// is left empty whether a page results or not.
-std::optional<Text> ComposeTextPageInPlace(TextView charset, TextView title, Text& text, const LineHook& lineHook,
-                                           int32_t* lineStart = nullptr, int32_t* linePos = nullptr);
 
 }  // namespace quill

@@ -184,6 +184,18 @@ size_t AppendAnsi(std::string& out, TextView text) {
   return lost;
 }
 
+char16_t AnsiPairUnit(unsigned lead, unsigned trail) {
+  if (lead < kLeadFirst || lead > kLeadLast || trail < kTrailFirst || trail > kTrailLast) return 0;
+  return kDecode[(lead - kLeadFirst) * kTrails + (trail - kTrailFirst)];
+}
+
+const uint16_t* AnsiBytesTable() { return GetEncodeTable().data(); }
+
+char16_t AnsiByteUnit(unsigned char byte) {
+  const Text unit = AnsiToText(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+  return unit.empty() ? u'?' : unit.front();
+}
+
 std::string TextToAnsi(TextView text) {
   std::string out;
   AppendAnsi(out, text);

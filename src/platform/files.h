@@ -88,4 +88,9 @@ class FileTable {
 // no such file.
 int64_t FileLen(TextView path);
 
+// True when FileLen would give a length: something stands at `path` (a link
+// that leads nowhere does not count). One question to the system, where
+// telling a missing file from a missing folder takes two.
+bool PathExists(TextView path);
+
 }  // namespace quill

@@ -8,6 +8,7 @@
 
 #include "codec/decode.h"
 #include "codec/encode.h"
+#include "codec/text_page.h"
 #include "codec/write.h"
 #include "files/collect.h"
 #include "files/kinds.h"
@@ -56,6 +57,14 @@ void ShownSize(const ImageProperty& probe, int32_t& width, int32_t& height) {
   if (probe.Orientation() >= 5 && probe.Orientation() <= 8) std::swap(width, height);
 }
 
+// The streamed text page puts the text's CR of a CR LF where the page's line
+// end begins.
+static_assert(kLineEndMarkup.starts_with(kCrLf));
+
+TextPageParts TextParts(TextView charset, TextView title) {
+  return {BeginTextPage(charset, title), Text(kTextPageEnd), Text(kPairOfSpacesMarkup), Text(kLineEndMarkup)};
+}
+
 Text PicturePage(const ImageProperty& probe, TextView charset, TextView title, TextView path) {
   int32_t width = 0, height = 0;
   ShownSize(probe, width, height);
@@ -73,8 +82,9 @@ bool PageIsCurrent(TextView source, TextView page) {
   return pageTime && sourceTime && *pageTime >= *sourceTime;
 }
 
-// The size of a page just written, for the report; none when it cannot be
-// asked, which is no reason to end a run whose page is written.
+// The size of the page at `path`, for the report of a page not written (no
+// encoding chosen); none when it cannot be asked, which is no reason to end
+// a run.
 std::optional<int64_t> SizeOf(TextView path) {
   try {
     return FileLen(path);
@@ -183,11 +193,12 @@ struct Conversion {
 // an error.
 End Conversion::Convert() {
   const Text charset = host.Gb2312Chosen() ? Text(u"gb2312") : host.Utf8Chosen() ? Text(u"utf-8") : Text();
-  const LineHook lineHook = [this] {
-    if (state.bStop != kFalse) return false;
-    host.PumpEvents();
-    return true;
-  };
+  const TextPageCalls textCalls{[this] {
+                                  if (state.bStop != kFalse) return false;
+                                  host.PumpEvents();
+                                  return true;
+                                },
+                                [this] { return EncodingNow(host); }, &state.lStart, &state.lPos};
   FileTable& files = FileTable::Instance();
 
   const int16_t last = state.iFiles;
@@ -217,6 +228,7 @@ End Conversion::Convert() {
     if (existed && !MayReplace(path)) return End::Declined;
     host.PumpEvents();
 
+    size_t lost = 0;
     if (picture) {
       host.PumpEvents();
       probe.ReadImageInfo(p);
@@ -226,37 +238,36 @@ End Conversion::Convert() {
         EndRun(state, host);
         return End::Stopped;
       }
-    } else {
       state.iFileNo = files.FreeFile();
-      TextReadResult read = ReadTextFile(p, state.iFileNo);
-      switch (read.kind) {
-        case TextReadResult::Empty:
-          state.sHtml = ComposeEmptyTextPage(charset, title);
-          break;
-        case TextReadResult::Refused:
+      int64_t bytes = 0;
+      lost = WritePage(path, state.iFileNo, state.sHtml, EncodingNow(host), &bytes);
+      if (bytes > 0) report.bytes = bytes;
+    } else {
+      // Read, composed and written piece by piece: neither the text nor its
+      // page is ever whole in memory.
+      state.sHtml.clear();
+      state.iFileNo = files.FreeFile();
+      const TextPageResult text = WriteTextPage(p, state.iFileNo, path, TextParts(charset, title), textCalls);
+      switch (text.kind) {
+        case TextPageResult::Refused:
           host.ShowMessage(Text(msg::kRefusedFormat), MessageKind::Plain, Text(msg::kNoticeTitle));
           EndRun(state, host);
           return End::Refused;
-        case TextReadResult::Decoded: {
-          report.form = read.form;
-          state.sText = std::move(read.text);
-          std::optional<Text> page =
-              ComposeTextPageInPlace(charset, title, state.sText, lineHook, &state.lStart, &state.lPos);
-          if (!page) {
-            EndRun(state, host);
-            return End::Stopped;
-          }
-          state.sHtml = std::move(*page);
+        case TextPageResult::Stopped:
+          EndRun(state, host);
+          return End::Stopped;
+        case TextPageResult::Written:
           break;
-        }
       }
+      if (text.pageNo != 0) state.iFileNo = text.pageNo;
+      if (text.form != TextForm::None) report.form = text.form;
+      lost = text.lost;
+      report.bytes = text.bytes;
     }
 
-    state.iFileNo = files.FreeFile();
-    const size_t lost = WritePage(path, state.iFileNo, state.sHtml, EncodingNow(host));
     if (lost > 0) host.CharactersLost(path, lost);
     report.action = existed ? PageReport::Action::Replaced : PageReport::Action::Written;
-    report.bytes = SizeOf(path);
+    if (!report.bytes) report.bytes = SizeOf(path);
     Remember(p, path, picture);
     Settle(report);
   }
@@ -343,10 +354,11 @@ End Conversion::Indexes(TextView charset) {
         return End::Stopped;
       }
       state.iFileNo = files.FreeFile();
-      const size_t lost = WritePage(index.path, state.iFileNo, page, EncodingNow(host));
+      int64_t bytes = 0;
+      const size_t lost = WritePage(index.path, state.iFileNo, page, EncodingNow(host), &bytes);
       if (lost > 0) host.CharactersLost(index.path, lost);
       report.action = existed ? PageReport::Action::Replaced : PageReport::Action::Written;
-      report.bytes = SizeOf(index.path);
+      report.bytes = bytes > 0 ? std::optional<int64_t>(bytes) : SizeOf(index.path);
     }
     Settle(report);
   }

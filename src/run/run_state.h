@@ -13,10 +13,10 @@
 namespace quill {
 
 struct RunState {
-  Text sText;                      // decoded text of the current text file
+  Text sText;                      // empty: a text is read and composed piece by piece, never whole
   int32_t lStart = 0;              // line cursor of the text page being composed (1-based)
   int32_t lPos = 0;                // CR LF or lone LF ending the current line, 0 when none
-  Text sHtml;                      // the page of the current file
+  Text sHtml;                      // the page of the current picture (a text page is never whole)
   Text sPrompt;                    // the last overwrite question
   std::optional<Answer> vAnswer;   // its answer; none before the first
   int16_t bStop = kFalse;          // True when no run is active or a stop was requested

@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "support/error_of.h"
 #include "platform/codepage.h"
-#include "platform/files.h"
 #include "platform/run_error.h"
 #include "support/case_name.h"
-#include "support/temp_dir.h"
 
 namespace quill {
 namespace {
@@ -159,107 +156,6 @@ TEST(Utf8ReaderTest, ValuesAboveTheLastCharacterAreAnInvalidCall) {
        {"\xF4\x90\x80\x80", "\xF7\xBF\xBF\xBF", "\xF8\x88\x80\x80\x80", "\xFD\xBF\xBF\xBF\xBF\xBF"}) {
     EXPECT_EQ(ErrorOf([&] { Utf8("\xEF\xBB\xBFok" + bad); }), err::kInvalidCall) << bad.size();
   }
-}
-
-class ReadTextFileTest : public testing::Test {
- protected:
-  void TearDown() override { EXPECT_FALSE(files.IsOpen(kNo)) << "the file number was left open"; }
-
-  static constexpr int16_t kNo = 7;
-  FileTable& files = FileTable::Instance();
-  test::TempDir dir;
-};
-
-TEST_F(ReadTextFileTest, EmptyFileIsEmptyAndClosed) {
-  dir.Write("empty.txt", "");
-  const TextReadResult r = ReadTextFile(dir.TextOf("empty.txt"), kNo);
-  EXPECT_EQ(r.kind, TextReadResult::Empty);
-  EXPECT_EQ(r.text, u"");
-}
-
-TEST_F(ReadTextFileTest, DecodesTheWholeFileAndClosesIt) {
-  dir.Write("a.txt", "\xFF\xFE\x2D\x4E\x41\x00"s);
-  const TextReadResult r = ReadTextFile(dir.TextOf("a.txt"), kNo);
-  EXPECT_EQ(r.kind, TextReadResult::Decoded);
-  EXPECT_EQ(r.text, u"中A");
-}
-
-TEST_F(ReadTextFileTest, RefusedFileIsClosed) {
-  dir.Write("a.txt", "\x00\x00\xFE\xFF"s);
-  EXPECT_EQ(ReadTextFile(dir.TextOf("a.txt"), kNo).kind, TextReadResult::Refused);
-}
-
-// A file is read in pieces of a mebibyte; whatever stands across the edge of
-// a piece, the text is what decoding all of the bytes at once gives.
-struct PieceEdgeCase {
-  const char* name;
-  std::string mark;
-  std::string filler;  // repeated up to the edge
-  std::string across;  // the bytes that stand across it, once for each shift
-  std::string after;   // what follows, up to the end
-};
-
-class PieceEdge : public ReadTextFileTest, public testing::WithParamInterface<PieceEdgeCase> {};
-
-TEST_P(PieceEdge, ReadsAsTheWholeBytesDecode) {
-  constexpr size_t kEdge = size_t{1} << 20;
-  const PieceEdgeCase& c = GetParam();
-  for (size_t shift = 0; shift <= c.across.size(); ++shift) {
-    std::string bytes = c.mark;
-    while (bytes.size() + c.filler.size() <= kEdge - shift) bytes += c.filler;
-    bytes.append(kEdge - shift - bytes.size(), 'a');
-    bytes += c.across + c.after;
-    dir.Write("edge.txt", bytes);
-    const TextReadResult r = ReadTextFile(dir.TextOf("edge.txt"), kNo);
-    const TextReadResult whole = Decode(bytes);
-    EXPECT_EQ(r.kind, whole.kind) << shift;
-    EXPECT_TRUE(r.text == whole.text) << "shift " << shift;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PieceEdge,
-    testing::Values(PieceEdgeCase{"MarkedUtf8", "\xEF\xBB\xBF", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "end"},
-                    PieceEdgeCase{"MarkedUtf8CutByTheEnd", "\xEF\xBB\xBF", "ab", "\xE4\xB8\xAD", "\xE4\xB8"},
-                    PieceEdgeCase{"MarklessUtf8", "", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "end"},
-                    PieceEdgeCase{"Utf8ThenGbkInTheNextPiece", "", "\xE4\xB8\xAD", "ab", "\xD6\xD0\xCE\xC4"},
-                    PieceEdgeCase{"Gbk", "", "\xD6\xD0", "\xD6\xD0\xCE\xC4", "\xB1\xBE"},
-                    PieceEdgeCase{"GbkEndsInALeadByte", "", "\xD6\xD0", "\xCE\xC4", "x\xD6"},
-                    PieceEdgeCase{"Utf16Le", "\xFF\xFE", "\x2D\x4E", "\x3D\xD8\x00\xDE"s, "\x41\x00\x42"s},
-                    PieceEdgeCase{"Utf16Be", "\xFE\xFF", "\x4E\x2D", "\xD8\x3D\xDE\x00"s, "\x00\x41\x42"s}),
-    test::CaseName());
-
-// The piece buffer is kept from file to file: nothing of a longer text before
-// reaches a shorter one, nor a text that was refused or failed.
-TEST_F(ReadTextFileTest, NothingOfAnEarlierTextReachesTheNext) {
-  const std::string longText = Repeat("\xD6\xD0", 1 << 20) + "\xEF\xBB\xBF\xF4\x90\x80\x80";
-  dir.Write("long.txt", longText);
-  dir.Write("bad.txt", "\xEF\xBB\xBF" + Repeat("\xE4\xB8\xAD", 1 << 19) + "\xF4\x90\x80\x80");
-  dir.Write("utf32.txt", "\xFF\xFE\x00\x00"s + Repeat("x", 3 << 19));
-  dir.Write("short.txt", "ab\xD6");
-  EXPECT_TRUE(ReadTextFile(dir.TextOf("long.txt"), kNo).text == Decode(longText).text);
-  EXPECT_EQ(ReadTextFile(dir.TextOf("short.txt"), kNo).text, u"ab?");
-  EXPECT_EQ(ErrorOf([&] { ReadTextFile(dir.TextOf("bad.txt"), kNo); }), err::kInvalidCall);
-  EXPECT_EQ(ReadTextFile(dir.TextOf("short.txt"), kNo).text, u"ab?");
-  EXPECT_EQ(ReadTextFile(dir.TextOf("utf32.txt"), kNo).kind, TextReadResult::Refused);
-  EXPECT_EQ(ReadTextFile(dir.TextOf("short.txt"), kNo).text, u"ab?");
-}
-
-TEST_F(ReadTextFileTest, MissingFileIsFileNotFound) {
-  EXPECT_EQ(ErrorOf([&] { ReadTextFile(dir.TextOf("gone.txt"), kNo); }), err::kFileNotFound);
-}
-
-TEST_F(ReadTextFileTest, DecodingErrorLeavesNothingOpen) {
-  dir.Write("a.txt", "\xEF\xBB\xBF\xF4\x90\x80\x80");
-  EXPECT_EQ(ErrorOf([&] { ReadTextFile(dir.TextOf("a.txt"), kNo); }), err::kInvalidCall);
-}
-
-TEST_F(ReadTextFileTest, TextBeyondA32BitCountIsOutOfMemoryAndNotRead) {
-  dir.Write("huge.txt", "");
-  // Sparse where the file system allows (no disk space is used), and never
-  // written in any case.
-  std::filesystem::resize_file(dir.Path() / "huge.txt", 3ULL << 30);
-  EXPECT_EQ(ErrorOf([&] { ReadTextFile(dir.TextOf("huge.txt"), kNo); }), err::kOutOfMemory);
 }
 
 }  // namespace

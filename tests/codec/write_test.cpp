@@ -100,12 +100,11 @@ TEST_F(WritePageTest, LongPagesReadBackAsWritten) {
   Text page;
   for (int i = 0; i < 3000; ++i) page += u"第" + Decimal(i) + u"行 mixed 中文 and ASCII text\r\n";
   for (const PageEncoding encoding : {PageEncoding::Gb2312, PageEncoding::Utf8}) {
-    Written(page, encoding);
-    const TextReadResult back = ReadTextFile(dir.TextOf("p.html"), kNo);
-    EXPECT_EQ(back.text, page);
+    std::string bytes = Written(page, encoding);
+    EXPECT_EQ(DecodeTextBytes(std::span<char>(bytes.data(), bytes.size())).text, page);
   }
-  Written(page + u"\U0001F600", PageEncoding::Utf8);
-  EXPECT_EQ(ReadTextFile(dir.TextOf("p.html"), kNo).text, page + u"\U0001F600");
+  std::string bytes = Written(page + u"\U0001F600", PageEncoding::Utf8);
+  EXPECT_EQ(DecodeTextBytes(std::span<char>(bytes.data(), bytes.size())).text, page + u"\U0001F600");
 }
 
 TEST(WriteFileTest, WritesTheMarkAndThePageThenClosesEveryFile) {

@@ -95,7 +95,6 @@ TEST_F(WritePageTest, APageFarPastTheOldPathLimitIsWrittenAndReadBack) {
   ASSERT_GT(page.native().size(), 300u);
   WritePage(test::TextOfPath(page), kNo, u"<p>中\U0001F600</p>", PageEncoding::Utf8);
   EXPECT_EQ(test::ReadLong(page), "\xEF\xBB\xBF<p>\xE4\xB8\xAD\xF0\x9F\x98\x80</p>");
-  EXPECT_EQ(ReadTextFile(test::TextOfPath(page), kNo).text, u"<p>中\U0001F600</p>");
   WritePage(test::TextOfPath(page), kNo, u"<p>中\U0001F600</p>", PageEncoding::Gb2312);
   EXPECT_EQ(test::ReadLong(page), "<p>\xD6\xD0?</p>");
 }

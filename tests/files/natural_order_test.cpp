@@ -24,6 +24,17 @@ TEST_P(NaturalOrder, PutsNamesInThisOrderFromAnyStart) {
     EXPECT_TRUE(NaturalLess(want[k], want[k + 1])) << want[k] << " before " << want[k + 1];
     EXPECT_FALSE(NaturalLess(want[k + 1], want[k])) << want[k + 1] << " after " << want[k];
   }
+  // The sort keys put every pair in the order the first step gives it.
+  for (const std::string& a : want) {
+    for (const std::string& b : want) {
+      std::string keyA, keyB;
+      AppendNaturalKey(keyA, a);
+      AppendNaturalKey(keyB, b);
+      const int byKeys = keyA < keyB ? -1 : keyB < keyA ? 1 : 0;
+      const int first = NaturalCompare(a, b);
+      EXPECT_EQ(byKeys, (first > 0) - (first < 0)) << a << " and " << b;
+    }
+  }
   std::vector<std::string> shuffled(want.rbegin(), want.rend());
   std::sort(shuffled.begin(), shuffled.end(), [](const std::string& a, const std::string& b) {
     return NaturalLess(a, b);
@@ -43,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
                                            "100000000000000000000000"}},
         OrderCase{"DigitsBeforeLetters", {"1.txt", "a.txt", "中.txt"}},
         OrderCase{"PrefixFirst", {"a", "a0", "a1", "ab"}},
+        // A run of digits meets any other byte as its first digit would.
+        OrderCase{"DigitsAmongOtherBytes", {"a/", "a00", "a0x", "a05", "a7", "a:", "aA"}},
+        OrderCase{"LongRunsOfZeros", {"x0", "x000000000000000000000001", "x2"}},
         OrderCase{"BytesAboveAscii", {"a.txt", "\xB2\xE2.txt", "\xE4\xB8\xAD.txt"}}),
     test::CaseName());
 

@@ -85,16 +85,23 @@ class FolderWatch {
   FolderWatch& operator=(const FolderWatch&) = delete;
 
   // Waits for the next event of kind `mask` on a name starting with
-  // `prefix`; false when none comes within a minute.
+  // `prefix`; false when none comes within a minute. Events that one read
+  // brings after the one waited for stay for the next wait: on a busy
+  // machine a temporary file's creation and its rename come together.
   bool WaitFor(uint32_t mask, const std::string& prefix) {
     const auto deadline = Clock::now() + 60s;
     for (;;) {
+      while (!events_.empty()) {
+        const auto [kind, name] = events_.front();
+        events_.erase(events_.begin());
+        if ((kind & mask) != 0 && name.starts_with(prefix)) return true;
+      }
       alignas(inotify_event) char buffer[4096];
       const ssize_t got = ::read(fd_, buffer, sizeof buffer);
       for (ssize_t at = 0; at < got;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        if ((event->mask & mask) != 0 && event->len > 0 && std::string(event->name).starts_with(prefix)) return true;
+        if (event->len > 0) events_.emplace_back(event->mask, std::string(event->name));
       }
       if (got > 0) continue;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -106,36 +113,35 @@ class FolderWatch {
 
  private:
   int fd_;
+  std::vector<std::pair<uint32_t, std::string>> events_;  // read, not yet waited for
 };
 
 TEST_F(FaultTest, AKillAtAnyMomentLeavesTheWholeFormerOrTheWholeNewPage) {
   const auto [fresh, old, args] = WriteBigText();
 
-  // How long the page takes from its temporary file's creation to its
-  // rename, undisturbed.
+  // How long the run takes from its start to the page's rename, undisturbed:
+  // the page is written all along, piece by piece, into a file that has no
+  // name where the system can make one, and a hidden one otherwise.
   Write("big.html", old);
   Clock::duration window{};
   {
     FolderWatch watch(Folder());
+    const auto started = Clock::now();
     test::Process cli(QUILL_CLI_PATH, args);
-    ASSERT_TRUE(watch.WaitFor(IN_CREATE, ".quillmere-"));
-    const auto created = Clock::now();
     ASSERT_TRUE(watch.WaitFor(IN_MOVED_TO, "big.html"));
-    window = Clock::now() - created;
+    window = Clock::now() - started;
     const test::ProcessResult r = cli.Finish(120s);
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_EQ(Read("big.html"), fresh);
   }
 
-  // Twenty moments spread over that window, and two past it. Each run also
+  // Twenty moments spread over that time, and two past it. Each run also
   // meets what the killed one before it left behind.
   constexpr int kMoments = 22;
   int oldPages = 0;
   for (int i = 0; i < kMoments; ++i) {
     Write("big.html", old);
-    FolderWatch watch(Folder());
     test::Process cli(QUILL_CLI_PATH, args);
-    ASSERT_TRUE(watch.WaitFor(IN_CREATE, ".quillmere-")) << i;
     std::this_thread::sleep_for(window * i / 20);
     cli.Signal(SIGKILL);
     const test::ProcessResult r = cli.Finish(120s);

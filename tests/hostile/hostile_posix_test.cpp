@@ -329,9 +329,10 @@ INSTANTIATE_TEST_SUITE_P(Posix, TooManyTextsTest,
                          test::CaseName());
 
 // ---------------------------------------------------------------------------
-// A text of a gigabyte: converted when memory allows, else a clear error with
-// no page. Too heavy for the sanitizers' bookkeeping, which also reserves more
-// address space than a memory limit lets through.
+// A text of a gigabyte, converted in the memory a small text takes: it is
+// read and its page written piece by piece. Too heavy for the sanitizers'
+// bookkeeping, which also reserves more address space than a memory limit
+// lets through.
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUILL_SANITIZED 1
@@ -350,18 +351,6 @@ std::string AsciiPage(const std::string& text) {
   return EncodeAnsiPage(page.value());
 }
 
-// What this machine can give a process now, in KiB.
-unsigned long AvailableKiB() {
-  std::ifstream in("/proc/meminfo");
-  std::string key;
-  unsigned long value = 0;
-  while (in >> key >> value) {
-    if (key == "MemAvailable:") return value;
-    in.ignore(64, '\n');
-  }
-  return 0;
-}
-
 std::string BytesAt(const fs::path& file, uint64_t offset, size_t count) {
   std::ifstream in(file, std::ios::binary);
   in.seekg(static_cast<std::streamoff>(offset));
@@ -370,7 +359,7 @@ std::string BytesAt(const fs::path& file, uint64_t offset, size_t count) {
   return bytes.substr(0, static_cast<size_t>(in.gcount()));
 }
 
-TEST_F(HostileTest, AGigabyteTextIsConvertedOrAClearError) {
+TEST_F(HostileTest, AGigabyteTextIsConvertedInTheMemoryOfASmallOne) {
 #ifdef QUILL_SANITIZED
   GTEST_SKIP() << "not under the sanitizers";
 #endif
@@ -389,20 +378,9 @@ TEST_F(HostileTest, AGigabyteTextIsConvertedOrAClearError) {
     ASSERT_TRUE(out);
   }
 
-  // Two gigabytes of address space hold the text's bytes, but not its
-  // characters as well.
-  test::ProcessResult r = Convert({"--yes"}, 240s, 2 * kMiB);
-  ExpectRunError(r, 7, "内存不足", "big.txt");
-  ExpectOnlyPages({});
-
-  // Everything this machine has free: the system never has to end the
-  // program for lack of memory, so it converts or runs out of memory itself.
-  r = Convert({"--yes"}, 240s, AvailableKiB() / 10 * 9);
-  if (r.code == 2) {
-    ExpectRunError(r, 7, "内存不足", "big.txt");
-    ExpectOnlyPages({});
-    return;
-  }
+  // 64 MiB of address space, the program's code and libraries included:
+  // not a tenth of the text.
+  const test::ProcessResult r = Convert({"--yes"}, 240s, 64 * 1024);
   ExpectDone(r);
   ExpectOnlyPages({"big.html"});
   const std::string one = AsciiPage(block);

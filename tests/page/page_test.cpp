@@ -92,24 +92,6 @@ TEST_P(TextPage, OneSourceLinePerOutputLine) {
   EXPECT_EQ(calls, GetParam().hookCalls);
 }
 
-// Composed in the text's own storage, the page and the hook's calls are the
-// same, whether the storage has room for the page or must grow.
-TEST_P(TextPage, InPlaceGivesTheSamePage) {
-  for (const size_t room : {size_t{0}, size_t{4096}}) {
-    Text text = GetParam().text;
-    text.reserve(room);
-    int calls = 0;
-    const auto page = ComposeTextPageInPlace(u"utf-8", u"t", text, [&] {
-      ++calls;
-      return true;
-    });
-    ASSERT_TRUE(page.has_value());
-    EXPECT_EQ(*page, PageHead(u"utf-8", u"t") + GetParam().body);
-    EXPECT_EQ(calls, GetParam().hookCalls);
-    EXPECT_TRUE(text.empty());
-  }
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Lines, TextPage,
     testing::Values(
@@ -147,34 +129,20 @@ TEST(TextPageTest, AStopAnswerLeavesWithoutAPageAndIsNotAskedAgain) {
   const auto page = ComposeTextPage(u"gb2312", u"t", u"1\r\n2\r\n3", [&] { return ++calls < 2; });
   EXPECT_FALSE(page.has_value());
   EXPECT_EQ(calls, 2);
-
-  // In place too; the text's storage is given up either way.
-  Text text = u"1\r\n2  \r\n3";
-  calls = 0;
-  EXPECT_FALSE(ComposeTextPageInPlace(u"gb2312", u"t", text, [&] { return ++calls < 3; }).has_value());
-  EXPECT_EQ(calls, 3);
-  EXPECT_TRUE(text.empty());
 }
 
 TEST(TextPageTest, LineCursorFollowsTheLines) {
-  for (const bool inPlace : {false, true}) {
-    std::vector<std::pair<int32_t, int32_t>> seen;
-    int32_t start = 0, pos = 0;
-    const LineHook hook = [&] {
-      seen.emplace_back(start, pos);
-      return true;
-    };
-    Text text = u"ab\r\ncd\nef  g\nh";
-    if (inPlace) {
-      ComposeTextPageInPlace(u"gb2312", u"t", text, hook, &start, &pos);
-    } else {
-      ComposeTextPage(u"gb2312", u"t", text, hook, &start, &pos);
-    }
-    // At each hook the start of the line is known; the end is what the previous line found.
-    // A CR LF counts from its CR, a lone LF from itself; a replaced pair counts as its ten more units.
-    EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {5, 3}, {8, 7}, {24, 23}}));
-    EXPECT_EQ(pos, 0);
-  }
+  std::vector<std::pair<int32_t, int32_t>> seen;
+  int32_t start = 0, pos = 0;
+  const LineHook hook = [&] {
+    seen.emplace_back(start, pos);
+    return true;
+  };
+  ComposeTextPage(u"gb2312", u"t", u"ab\r\ncd\nef  g\nh", hook, &start, &pos);
+  // At each hook the start of the line is known; the end is what the previous line found.
+  // A CR LF counts from its CR, a lone LF from itself; a replaced pair counts as its ten more units.
+  EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {5, 3}, {8, 7}, {24, 23}}));
+  EXPECT_EQ(pos, 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/posix/leftovers.h"
 #include "platform/posix/system_error.h"
+#include "platform/posix/unnamed_files.h"
 #include "platform/run_error.h"
 #include "platform/text.h"
 #include "support/case_name.h"
@@ -84,8 +86,54 @@ TEST_F(FileTableTest, WritingDoesNotFollowADanglingLink) {
   EXPECT_NE(ErrorOf([&] { files.Open(1, dir.TextOf("page.html"), OpenMode::kBinaryWrite); }), 0);
   EXPECT_FALSE(std::filesystem::exists(outside));
 }
-TEST_F(FileTableTest, AFailedWriteLeavesTheFormerFileAndNothingElse) {
+
+
+// Both ways a replacement is made on this system: without a name, and under
+// a hidden name beside the path where the file system cannot make a file
+// without one.
+struct WayCase {
+  const char* name;
+  bool unnamed;
+};
+
+const auto kWays = testing::Values(WayCase{"Unnamed", true}, WayCase{"HiddenName", false});
+
+class ReplacementWay : public FileTableTest, public testing::WithParamInterface<WayCase> {
+ protected:
+  void SetUp() override { MakeUnnamedReplacements(GetParam().unnamed); }
+  void TearDown() override { MakeUnnamedReplacements(true); }
+
+  // Writes `bytes` as a replacement of page.html; `meanwhile` runs between
+  // the open and the close.
+  void Replace(const std::string& bytes, const std::function<void()>& meanwhile = {}) {
+    files.Open(1, dir.TextOf("page.html"), OpenMode::kBinaryWrite);
+    files.Write(1, bytes);
+    if (meanwhile) meanwhile();
+    files.Close(1);
+  }
+};
+
+TEST_P(ReplacementWay, ANewPageAndAReplacedOneAreWholeAndNothingElseStays) {
+  Replace("new");
+  EXPECT_EQ(dir.Read("page.html"), "new");
+  Replace("newer", [&] { EXPECT_EQ(dir.Read("page.html"), "new"); });
+  EXPECT_EQ(dir.Read("page.html"), "newer");
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{"page.html"});
+}
+
+// A file that came to stand at the path after the page began is replaced,
+// as one that stood there before would have been.
+TEST_P(ReplacementWay, AFileThatAppearsMeanwhileIsReplaced) {
+  Replace("new", [&] { dir.Write("page.html", "someone else's"); });
+  EXPECT_EQ(dir.Read("page.html"), "new");
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{"page.html"});
+}
+
+TEST_P(ReplacementWay, ADiscardOrAFailedWriteLeavesTheFormerFileAndNothingElse) {
   dir.Write("page.html", "old page");
+  files.Open(1, dir.TextOf("page.html"), OpenMode::kBinaryWrite);
+  files.Write(1, "new page");
+  files.Discard(1);
   files.Open(1, dir.TextOf("page.html"), OpenMode::kBinaryWrite);
   {
     const test::FileSizeLimit limit(2);
@@ -97,6 +145,7 @@ TEST_F(FileTableTest, AFailedWriteLeavesTheFormerFileAndNothingElse) {
   EXPECT_EQ(Entries(dir), std::vector<std::string>{"page.html"});
 }
 
+INSTANTIATE_TEST_SUITE_P(Ways, ReplacementWay, kWays, test::CaseName());
 
 struct ModeCase {
   const char* name;
@@ -110,19 +159,24 @@ class ReplacementMode : public FileTableTest, public testing::WithParamInterface
 TEST_P(ReplacementMode, IsTheFormerFilesOrWhatCreatingGives) {
   const ModeCase& c = GetParam();
   const auto page = dir.Path() / "page.html";
-  if (c.former != 0) {
-    dir.Write("page.html", "old");
-    ASSERT_EQ(::chmod(page.c_str(), c.former), 0);
+  for (const bool unnamed : {true, false}) {
+    MakeUnnamedReplacements(unnamed);
+    std::filesystem::remove(page);
+    if (c.former != 0) {
+      dir.Write("page.html", "old");
+      ASSERT_EQ(::chmod(page.c_str(), c.former), 0);
+    }
+    const mode_t saved = ::umask(c.umask);
+    files.Open(1, dir.TextOf("page.html"), OpenMode::kBinaryWrite);
+    ::umask(saved);
+    files.Write(1, "new");
+    files.Close(1);
+    struct stat st {};
+    ASSERT_EQ(::stat(page.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.expected) << (unnamed ? "unnamed" : "hidden name");
+    EXPECT_EQ(dir.Read("page.html"), "new");
   }
-  const mode_t saved = ::umask(c.umask);
-  files.Open(1, dir.TextOf("page.html"), OpenMode::kBinaryWrite);
-  ::umask(saved);
-  files.Write(1, "new");
-  files.Close(1);
-  struct stat st {};
-  ASSERT_EQ(::stat(page.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, c.expected);
-  EXPECT_EQ(dir.Read("page.html"), "new");
+  MakeUnnamedReplacements(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReplacementMode,

@@ -351,6 +351,32 @@ TEST_F(RunTest, CharsetIsChosenOnceWhileTheEncodingFollowsTheOptions) {
   ExpectIdle();
 }
 
+// The options switched by a click while a long text is composed: its page is
+// wholly in the encoding they show at its end, its head naming the charset
+// the run began with.
+TEST_F(RunTest, EncodingSwitchedDuringALongTextGivesAWholePageInTheNewOne) {
+  std::string text;
+  while (text.size() < (3u << 20)) text += "\xD6\xD0\xCE\xC4  line\r\n";  // 中文 in code page 936
+  dir.Write("long.txt", text);
+  host.onPump = [&](int pump) {
+    if (pump == 1000) {
+      host.gb2312 = false;
+      host.utf8 = true;
+    }
+  };
+  Run();
+  const std::string page = dir.Read("long.html");
+  EXPECT_TRUE(page.starts_with("\xEF\xBB\xBF"));
+  EXPECT_NE(page.find("charset=gb2312"), std::string::npos);
+  EXPECT_EQ(page.find("\xD6\xD0"), std::string::npos);
+  // Every line of the text in UTF-8: 中文, a pair of spaces, "line" and its end.
+  const std::string line = "中文&nbsp;&nbsp;line\r\n<br />", tail = "</p>\r\n</body>\r\n</html>";
+  EXPECT_EQ(page.size(), page.find("<p>") + 3 + text.size() / 12 * line.size() + tail.size());
+  EXPECT_TRUE(page.ends_with(line + tail));
+  EXPECT_EQ(outcome.end, End::Done);
+  ExpectIdle();
+}
+
 TEST_F(RunTest, ASecondRunCollectsAfresh) {
   dir.Write("one/a.txt", "a");
   dir.Write("one/b.txt", "b");

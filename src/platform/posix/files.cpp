@@ -1,21 +1,24 @@
-// Files on POSIX systems: descriptors, and the replacement written beside the
-// path and renamed over it.
+// Files on POSIX systems: descriptors, and the replacement written without a
+// name (or beside the path) and put in its place when it is complete.
 
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <string>
 
 #include "platform/posix/leftovers.h"
 #include "platform/posix/system_error.h"
+#include "platform/posix/unnamed_files.h"
 #include "platform/run_error.h"
 #include "platform/system_file.h"
 #include "platform/temporary_name.h"
@@ -45,40 +48,113 @@ bool Before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
+// This process's number, asked of the system once and again in a child
+// after a fork: every replaced page's temporary name carries it.
+std::atomic<pid_t> g_process{0};
+
+void NoteProcess() { g_process = ::getpid(); }
+
+// Who this process acts as: a replacement gets the former page's owner back
+// only when that is someone else. A run never changes who it acts as.
+uid_t EffectiveUser() {
+  static const uid_t user = ::geteuid();
+  return user;
+}
+gid_t EffectiveGroup() {
+  static const gid_t group = ::getegid();
+  return group;
+}
+
+bool g_unnamed = true;
+
+// Whether a file made without a name (O_TMPFILE) can be given one later,
+// through its descriptor's entry in /proc: asked once.
+bool CanNameUnnamedFiles() {
+  static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+  return g_unnamed && can;
+}
+
+std::string FolderOf(const std::string& native) {
+  const size_t slash = native.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : native.substr(0, slash);
+}
+
 }  // namespace
 
-uint64_t ThisProcess() { return static_cast<uint64_t>(::getpid()); }
+void MakeUnnamedReplacements(bool on) { g_unnamed = on; }
+
+uint64_t ThisProcess() {
+  static const bool noted = [] {
+    NoteProcess();
+    return ::pthread_atfork(nullptr, nullptr, NoteProcess) == 0;
+  }();
+  return static_cast<uint64_t>(noted ? g_process.load() : ::getpid());
+}
 
 namespace sys {
 
 class File {
  public:
   UniqueFd fd;
-  // A replacement: the folder of the path, open for the *at calls, the path's
-  // last component, and the name the content has until the commit.
-  UniqueFd folder;
-  std::string name;
+  int64_t size = -1;  // opened for reading: the file's length then
+
+  // A replacement: the path as the system's bytes, its folder, and the name
+  // the content has until the commit. A file made without a name has none
+  // until then; `replacing` tells whether a file stood at the path.
+  bool replacement = false;
+  bool unnamed = false;
+  bool replacing = false;
+  std::string native;
+  std::string folder;
   std::string temporary;
   Text path;  // as given, for the numbering of errors
 
-  bool IsReplacement() const { return folder.Valid(); }
-
-  // Closes the descriptor and, for a replacement, renames it over the path
-  // (`commit`) or removes it; gives the first failure's errno, or 0.
+  // Closes the descriptor and, for a replacement, puts the content at the
+  // path (`commit`) or drops it; gives the first failure's errno, or 0.
   int Finish(bool commit) {
+    if (!replacement) return Close(0);
+    if (unnamed) return commit ? Close(NameUnnamed()) : Close(0);
     int failure = 0;
     // Flushed first only if kSyncBeforeRename says so. The folder is never
     // flushed after the rename: a crash may bring back the former page, which
     // is whole too.
-    if (commit && IsReplacement() && kSyncBeforeRename && ::fsync(fd.Get()) != 0) failure = errno;
+    if (commit && kSyncBeforeRename && ::fsync(fd.Get()) != 0) failure = errno;
     // Some file systems report a failed write only at the close.
+    failure = Close(failure);
+    if (commit && failure == 0 && ::rename(temporary.c_str(), native.c_str()) != 0) failure = errno;
+    if (!commit || failure != 0) ::unlink(temporary.c_str());
+    return failure;
+  }
+
+ private:
+  // Closes the descriptor; gives `failure`, or the close's own when there
+  // was none before.
+  int Close(int failure) {
     if (::close(fd.Release()) != 0 && errno != EINTR && failure == 0) failure = errno;
-    if (!IsReplacement()) return failure;
-    if (commit && failure == 0 &&
-        ::renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) != 0) {
-      failure = errno;
+    return failure;
+  }
+
+  // Gives the file made without a name its path: linked there when nothing
+  // stands there, otherwise linked beside it under a temporary name and
+  // renamed over it. The file systems that make such files report no failed
+  // write at the close, so the close may come after.
+  int NameUnnamed() {
+    if (kSyncBeforeRename && ::fsync(fd.Get()) != 0) return errno;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
+    if (!replacing) {
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, native.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+      // Something came to stand at the path since it was looked at: it is
+      // replaced, as what stood there when the page began would have been.
+      if (errno != EEXIST) return errno;
     }
-    if (!commit || failure != 0) ::unlinkat(folder.Get(), temporary.c_str(), 0);
+    for (int attempt = 0;; ++attempt) {
+      temporary = folder + '/' + TemporaryName();
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+      if (errno != EEXIST || attempt == 8) return errno;
+    }
+    if (::rename(temporary.c_str(), native.c_str()) == 0) return 0;
+    const int failure = errno;
+    ::unlink(temporary.c_str());
     return failure;
   }
 };
@@ -97,64 +173,76 @@ FilePtr OpenForReading(TextView path) {
   // Reading a regular file never waits on the flag, so it can stay set.
   FilePtr file(new File);
   file->fd = std::move(fd);
+  file->size = static_cast<int64_t>(st.st_size);
   return file;
 }
 
 FilePtr OpenReplacement(TextView path) {
-  const std::string native = PathToNative(path);
-  // A look at what stands at the path comes first. A page is only ever
-  // written over a regular file that has no other name: a device or a pipe
-  // standing at the page's path is no page (writing it would report a page
-  // that does not exist, or write onto a disk), and a file with a second
-  // name (the text itself, or a file outside the folder) is someone else's
-  // too, just as a link at the last component is never followed. Opening it
-  // for writing (it is not changed) also asks for the permission that
-  // replacing it needs.
-  const UniqueFd existing(::open(native.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  FilePtr file(new File);
+  file->replacement = true;
+  file->path = Text(path);
+  file->native = PathToNative(path);
+  file->folder = FolderOf(file->native);
+  const char* const native = file->native.c_str();
+
+  // A look at what stands at the path comes first, without following a link
+  // there. A page is only ever written over a regular file that has no other
+  // name: a device or a pipe standing at the page's path is no page (writing
+  // it would report a page that does not exist, or write onto a disk), and a
+  // file with a second name (the text itself, or a file outside the folder)
+  // is someone else's too, just as a link at the last component is never
+  // followed. Replacing it needs the permission to write it.
   struct stat st {};
-  const bool replacing = existing.Valid();
-  if (!replacing) {
+  file->replacing = ::lstat(native, &st) == 0;
+  if (!file->replacing) {
     // A missing file is the usual case; a missing folder shows below.
     if (errno != ENOENT) throw ErrnoToRunError(errno, path);
-  } else if (::fstat(existing.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+  } else if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
     Raise(err::kPathFileAccess);
+  } else if (::access(native, W_OK) != 0) {
+    throw ErrnoToRunError(errno, path);
   }
-
-  FilePtr file(new File);
-  file->path = Text(path);
-  const size_t slash = native.rfind('/');
-  file->name = slash == std::string::npos ? native : native.substr(slash + 1);
-  const std::string folder =
-      slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : native.substr(0, slash);
-  file->folder = UniqueFd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!file->folder.Valid()) throw ErrnoToRunError(errno, path);
 
   // A new file gets what creating it gives (0666 less the umask); a
   // replacement the permission bits and, where the system lets this user,
-  // the owner of the file it replaces.
-  const mode_t mode = replacing ? static_cast<mode_t>(st.st_mode & 0777) : 0666;
-  for (int attempt = 0;; ++attempt) {
-    file->temporary = TemporaryName();
-    file->fd = UniqueFd(::openat(file->folder.Get(), file->temporary.c_str(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
-                                 replacing ? mode_t{0600} : mode));
-    if (file->fd.Valid() || errno != EEXIST || attempt == 8) break;
+  // the owner of the file it replaces. Made without a name where the system
+  // can, it is seen by nobody and leaves nothing behind if the process is
+  // killed; otherwise under a hidden temporary name.
+  const mode_t mode = file->replacing ? static_cast<mode_t>(st.st_mode & 0777) : 0666;
+  if (CanNameUnnamedFiles()) {
+    file->fd = UniqueFd(::open(file->folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    // A file system that cannot make such files says so in one of these ways.
+    if (!file->fd.Valid() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      throw ErrnoToRunError(errno, path);
+    }
+    file->unnamed = file->fd.Valid();
   }
-  if (!file->fd.Valid()) throw ErrnoToRunError(errno, path);
-  if (replacing) {
+  if (!file->unnamed) {
+    for (int attempt = 0;; ++attempt) {
+      file->temporary = file->folder + '/' + TemporaryName();
+      file->fd = UniqueFd(::open(file->temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
+                                 file->replacing ? mode_t{0600} : mode));
+      if (file->fd.Valid() || errno != EEXIST || attempt == 8) break;
+    }
+    if (!file->fd.Valid()) throw ErrnoToRunError(errno, path);
+    // Held while the file is written, so that no later run takes it for a
+    // leftover; the system lets go of it however this process ends.
+    (void)::flock(file->fd.Get(), LOCK_EX | LOCK_NB);
+  }
+  if (file->replacing) {
     // An owner that cannot be given back leaves the page the writer's, which
     // is no reason to end the run. ("!" because the fortified headers warn
     // on an ignored result even through a cast to void.)
-    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) (void)!::fchown(file->fd.Get(), st.st_uid, st.st_gid);
+    if (st.st_uid != EffectiveUser() || st.st_gid != EffectiveGroup()) {
+      (void)!::fchown(file->fd.Get(), st.st_uid, st.st_gid);
+    }
     (void)::fchmod(file->fd.Get(), mode);
   }
-  // Held while the file is written, so that no later run takes it for a
-  // leftover; the system lets go of it however this process ends.
-  (void)::flock(file->fd.Get(), LOCK_EX | LOCK_NB);
   return file;
 }
 
 int64_t Length(const File& file) {
+  if (file.size >= 0) return file.size;
   struct stat st {};
   if (::fstat(file.fd.Get(), &st) != 0) throw ErrnoToRunError(errno, u"");
   return static_cast<int64_t>(st.st_size);
@@ -191,7 +279,7 @@ void Commit(FilePtr file) {
   if (failure == 0) return;
   // A replacement's failure is numbered by its path (a missing folder is
   // told from a missing file); a reader's close knows no path.
-  throw ErrnoToRunError(failure, file->IsReplacement() ? TextView(file->path) : TextView());
+  throw ErrnoToRunError(failure, file->replacement ? TextView(file->path) : TextView());
 }
 
 }  // namespace sys
@@ -206,7 +294,7 @@ void RemoveIfLeftover(int folderFd, const char* name) {
   if (!fd.Valid()) return;
   struct stat st {};
   const bool leftover = ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-                        st.st_uid == ::geteuid() && Before(st.st_mtim, g_started) &&
+                        st.st_uid == EffectiveUser() && Before(st.st_mtim, g_started) &&
                         ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0;
   if (leftover) ::unlinkat(folderFd, name, 0);
 }
@@ -215,6 +303,11 @@ int64_t FileLen(TextView path) {
   struct stat st {};
   if (::stat(PathToNative(path).c_str(), &st) != 0) throw ErrnoToRunError(errno, path);
   return static_cast<int64_t>(st.st_size);
+}
+
+bool PathExists(TextView path) {
+  struct stat st {};
+  return ::stat(PathToNative(path).c_str(), &st) == 0;
 }
 
 }  // namespace quill
