@@ -38,6 +38,17 @@ const fs::path& TheFolder() {
   return folder.path;
 }
 
+// A path as the tool's text: a Windows path's UTF-16 units as they are, a
+// POSIX path's bytes as NativeToPath carries them.
+template <class Char>
+Text AsText(const std::basic_string<Char>& native) {
+  if constexpr (sizeof(Char) == sizeof(char16_t)) {
+    return Text(native.begin(), native.end());
+  } else {
+    return NativeToPath(native);
+  }
+}
+
 // The page of `bytes` as a file, written piece by piece in pieces of `piece`
 // bytes, with the hook answering stop at its call `stopAt` (never when 0),
 // checked against the page of the whole decoded text.
@@ -70,7 +81,7 @@ void CheckStreamedPage(std::string bytes, size_t piece, size_t stopAt, PageEncod
   TextPageResult result;
   int streamedError = 0;
   try {
-    result = WriteTextPage(NativeToPath(source.native()), 1, NativeToPath(target.native()), parts, hooks, piece);
+    result = WriteTextPage(AsText(source.native()), 1, AsText(target.native()), parts, hooks, piece);
   } catch (const RunError& e) {
     streamedError = e.Number();
   }
@@ -91,6 +102,7 @@ void CheckStreamedPage(std::string bytes, size_t piece, size_t stopAt, PageEncod
     const std::string expected =
         encoding == PageEncoding::Utf8 ? std::string(EncodeUtf8Page(*whole).View()) : EncodeAnsiPage(*whole);
     QUILL_FUZZ_CHECK(page == expected);
+    in.close();  // Windows removes no file that is open
     fs::remove(target);
   }
   // Nothing but the text is left: no page after a stop or an error, and
