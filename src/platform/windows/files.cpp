@@ -225,6 +225,7 @@ int64_t FileLen(TextView path) {
 }
 
 bool PathExists(TextView path) {
+  if (path.empty()) return false;  // as FileLen
   WIN32_FILE_ATTRIBUTE_DATA data{};
   return ::GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data) != 0;
 }
