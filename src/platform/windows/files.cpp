@@ -89,25 +89,8 @@ void FileCloser::operator()(File* file) const noexcept {
 }
 
 FilePtr OpenForReading(TextView path) {
-  const std::wstring wide = WidePath(path);
-  // Others may go on reading, writing or even renaming the file; a program
-  // that holds it without sharing makes the open fail (70).
-  const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD error = ::GetLastError();
-    // A folder cannot be opened as a file at all; it is no text (75), as on
-    // POSIX systems.
-    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-    if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      Raise(err::kPathFileAccess);
-    }
-    throw Win32ToRunError(error, path);
-  }
   FilePtr file(new File);
-  file->handle = handle;
-  if (::GetFileType(handle) != FILE_TYPE_DISK) Raise(err::kPathFileAccess);
+  file->handle = OpenToRead(path, FILE_FLAG_SEQUENTIAL_SCAN);
   return file;
 }
 

@@ -55,4 +55,26 @@ RunError Win32ToRunError(DWORD error, TextView path) {
   }
 }
 
+HANDLE OpenToRead(TextView path, DWORD flags) {
+  const std::wstring wide = WidePath(path);
+  const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    // A folder cannot be opened as a file at all; only its attributes tell
+    // it from a file the user may not read.
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      Raise(err::kPathFileAccess);
+    }
+    throw Win32ToRunError(error, path);
+  }
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    ::CloseHandle(handle);
+    Raise(err::kPathFileAccess);
+  }
+  return handle;
+}
+
 }  // namespace quill

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/run_error.h"
+#include "platform/text.h"
 
 namespace quill {
 
@@ -15,5 +16,11 @@ RunError Win32ToRunError(DWORD error, TextView path);
 
 // The same for the error the last failed call left.
 inline RunError LastError(TextView path) { return Win32ToRunError(::GetLastError(), path); }
+
+// Opens `path` for reading with `flags`, letting others go on reading,
+// writing or even renaming it; a program that holds it without sharing makes
+// the open fail (70). A folder, or anything that is no file on a disk (a
+// device, a pipe), is no source (75), as on POSIX systems.
+HANDLE OpenToRead(TextView path, DWORD flags);
 
 }  // namespace quill
