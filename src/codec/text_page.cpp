@@ -355,6 +355,13 @@ struct Pass {
 // How much of a piece is composed between two looks at the room left.
 constexpr size_t kStretch = size_t{1} << 14;
 
+// True when the lenient reading may read a space from a sequence led by
+// `lead`: it takes overlong forms, and only a lead byte with no bits of the
+// value in it can begin one as small as a space.
+constexpr bool MaySpellASpace(unsigned lead) {
+  return lead == 0xC0 || lead == 0xE0 || lead == 0xF0 || lead == 0xF8 || lead == 0xFC;
+}
+
 // Copies the bytes from `i` on that stand for themselves and need nothing but
 // a copy: ASCII, but for an LF and a space that begins a pair. Stops at the
 // first that needs more; `blocks` is where the last block of sixteen bytes
@@ -374,7 +381,20 @@ template <Form F>
       const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
       const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, space))) |
                           static_cast<unsigned>(in[i + 16] == ' ') << 16;
-      const unsigned stop = (high | lfs | (spaces & (spaces >> 1))) & 0xFFFFu;
+      unsigned stop = high | lfs | (spaces & (spaces >> 1));
+      if constexpr (F == Form::Utf8Lenient) {
+        // A space before a lead byte that may spell a space too.
+        if ((spaces & ((high | static_cast<unsigned>(in[i + 16] >= 0x80) << 16) >> 1)) != 0) {
+          __m128i leads = zero;
+          for (const int lead : {0xC0, 0xE0, 0xF0, 0xF8, 0xFC}) {
+            leads = _mm_or_si128(leads, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(lead))));
+          }
+          const unsigned overlong = static_cast<unsigned>(_mm_movemask_epi8(leads)) |
+                                    static_cast<unsigned>(MaySpellASpace(in[i + 16])) << 16;
+          stop |= spaces & (overlong >> 1);
+        }
+      }
+      stop &= 0xFFFFu;
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
       if (stop != 0) {
         const auto k = static_cast<size_t>(__builtin_ctz(stop));
@@ -545,15 +565,20 @@ Step ComposePiece(Pass& p, const Out& out, const Byte* in, size_t n, bool last, 
           continue;
         }
         if (u == ' ' && f.i + 2 * kUnit <= n) {
-          if (unitAt(f.i + kUnit) == ' ') {
+          const unsigned next = unitAt(f.i + kUnit);
+          if (next == ' ') {
             f.o = m.pair.CopyTo(f.o);
             f.added += m.pairAdds;
             f.i += 2 * kUnit;
-          } else {
+            continue;
+          }
+          // In the lenient reading an overlong space may follow: the space
+          // waits for it below.
+          if (F != Form::Utf8Lenient || !MaySpellASpace(next)) {
             *f.o++ = ' ';
             f.i += kUnit;
+            continue;
           }
-          continue;
         }
       }
       if (u < 0x80) {

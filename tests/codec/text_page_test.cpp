@@ -72,9 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"MarkedUtf8",
                  "\xEF\xBB\xBF" "ab中\xF0\x9F\x98\x80  c\r\nd\x80\xBF\xE4\x41\x42 \xC0\x80\r\n\xE4\xB8"},
         // The lenient reading keeps what the page's rules act on, however it
-        // was written: an overlong LF ends a line, an overlong space pairs.
+        // was written: an overlong LF ends a line, an overlong space pairs,
+        // before or after a plain one, inside a run of plain text too.
         EdgeCase{"MarkedUtf8Overlong",
-                 "\xEF\xBB\xBF" "ab\xC0\x8A" "c\xC0\xA0 d\xC0\x8D\ne\r\xE0\x80\x8A f \xF8\x80\x9F\x98\x80"},
+                 "\xEF\xBB\xBF" "ab\xC0\x8A" "c\xC0\xA0 d\xC0\x8D\ne\r\xE0\x80\x8A f \xF8\x80\x9F\x98\x80"
+                 "g \xC0\xA0h 0123456789abcdefghij \xE0\x80\xA0k"},
         // Surrogates written as UTF-8: two halves make one character.
         EdgeCase{"MarkedUtf8Surrogates", "\xEF\xBB\xBF" "a\xED\xA0\xBD\xED\xB8\x80" "b\xED\xA0\x80 c\xED\xB0\x80\r\n"
                                          "\xED\xA0\xBD\xF0\x9F\x98\x80\xED\xA0\xBD"},
