@@ -57,7 +57,8 @@ char32_t Gb18030FourByte(const unsigned char* p) {
   const Run* run = std::upper_bound(std::begin(kGbRuns), std::end(kGbRuns), pointer,
                                     [](uint32_t at, const Run& r) { return at < r.pointer; }) -
                    1;
-  return run->first == 0 ? 0 : run->first + (pointer - run->pointer);
+  const char32_t cp = run->first == 0 ? 0 : run->first + (pointer - run->pointer);
+  return utf::IsSurrogate(cp) ? 0 : cp;
 }
 
 uint32_t Big5Pair(unsigned lead, unsigned trail) {
@@ -115,7 +116,7 @@ size_t AppendGbPiece(Text& out, std::span<const unsigned char> bytes, bool last)
   return i;
 }
 
-bool AppendBig5Piece(Text& out, std::span<const unsigned char> bytes, bool last, size_t& took) {
+bool AppendBig5Piece(Text& out, std::span<const unsigned char> bytes, bool last, size_t& took, bool lenient) {
   const Byte* p = bytes.data();
   const size_t n = bytes.size();
   size_t i = 0;
@@ -126,12 +127,14 @@ bool AppendBig5Piece(Text& out, std::span<const unsigned char> bytes, bool last,
       ++i;
       continue;
     }
-    if (i + 1 == n) {
-      if (last) return false;
-      break;
+    if (i + 1 == n && !last) break;
+    const uint32_t entry = i + 1 < n ? Big5Pair(b, p[i + 1]) : 0;
+    if (entry == 0) {
+      if (!lenient) return false;
+      out.push_back(u'?');
+      ++i;
+      continue;
     }
-    const uint32_t entry = Big5Pair(b, p[i + 1]);
-    if (entry == 0) return false;
     utf::PutUnits(First(entry), [&out](char16_t u) { out.push_back(u); });
     if (entry >> 21 != 0) out.push_back(static_cast<char16_t>(entry >> 21));
     i += 2;

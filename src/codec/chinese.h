@@ -37,8 +37,10 @@ uint32_t Big5Pair(unsigned lead, unsigned trail);
 size_t AppendGbPiece(Text& out, std::span<const unsigned char> bytes, bool last);
 
 // Appends the Big5 reading of `bytes`, as AppendGbPiece does; false at the
-// first byte that is no Big5 (then `out` holds an unfinished text).
-bool AppendBig5Piece(Text& out, std::span<const unsigned char> bytes, bool last, size_t& took);
+// first byte that is no Big5 (then `out` holds an unfinished text), unless
+// `lenient`: then such a byte is "?" and the next is read afresh.
+bool AppendBig5Piece(Text& out, std::span<const unsigned char> bytes, bool last, size_t& took,
+                     bool lenient = false);
 
 // How a text without a mark is read.
 enum class Reading { Gb, Big5, Utf8, Utf16Le, Utf16Be };

@@ -220,7 +220,7 @@ TEST(JsonLinesTest, AUtf8NameIsShownAsItIs) {
   report.source = u"/d/中文.txt";
   report.page = u"/d/中文.html";
   report.bytes = 42;
-  report.form = TextForm::CodePage936;
+  report.form = TextForm::Gb18030;
   const std::string line = JsonPageLine(report);
   ASSERT_TRUE(line.ends_with("\n"));
   EXPECT_EQ(line.find('\n'), line.size() - 1);

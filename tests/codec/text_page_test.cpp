@@ -101,7 +101,7 @@ TEST_F(TextPageTest, ATextThatIsNotUtf8AfterAllIsReadAgainThroughTheCodePage) {
   };
   const TextPageResult r = Write(text, PageEncoding::Utf8);
   EXPECT_TRUE(fileWhileUtf8);
-  EXPECT_EQ(r.form, TextForm::CodePage936);
+  EXPECT_EQ(r.form, TextForm::Gb18030);
   EXPECT_TRUE(dir.Read("a.html") == Whole(text, PageEncoding::Utf8).bytes);
   EXPECT_EQ(Names(), (std::vector<std::string>{"a.html", "a.txt"}));
 }
