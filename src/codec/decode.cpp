@@ -225,8 +225,7 @@ TextReadResult DecodeTextBytes(std::span<char> bytes, std::optional<Reading> nam
     case Reading::Utf16Le:
     case Reading::Utf16Be: {
       const bool bigEndian = reading == Reading::Utf16Be;
-      return Decoded(DecodeUtf16(bytes, bigEndian), bigEndian ? TextForm::Utf16Be : TextForm::Utf16Le,
-                     choice);
+      return Decoded(DecodeUtf16(bytes, bigEndian), bigEndian ? TextForm::Utf16Be : TextForm::Utf16Le, choice);
     }
     case Reading::Utf8:
       // Valid UTF-8 that is not plain ASCII is UTF-8, the usual form of text
@@ -248,8 +247,7 @@ TextReadResult DecodeTextBytes(std::span<char> bytes, std::optional<Reading> nam
       text.clear();
       break;
     }
-    case Reading::Gb:
-      break;
+    case Reading::Gb: break;
   }
   AppendGbPiece(text, std::span(u, n), true);
   return Decoded(std::move(text), TextForm::Gb18030, choice);

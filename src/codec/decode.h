@@ -24,7 +24,7 @@ enum class FormChoice { None, Mark, Detection, Named };
 struct TextReadResult {
   enum Kind { Empty, Decoded, Refused };
   Kind kind = Empty;
-  Text text;                       // with Decoded
+  Text text;                     // with Decoded
   TextForm form = TextForm::None;  // with Decoded
   FormChoice choice = FormChoice::None;
 };

@@ -44,8 +44,8 @@ unsigned char* PutUtf8(TextView page, unsigned char* o) {
     while (i + 16 <= n) {
       const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
       const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
-      if (_mm_movemask_epi8(
-              _mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(lo, hi), high), _mm_setzero_si128())) != 0xFFFF) {
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(lo, hi), high), _mm_setzero_si128())) !=
+          0xFFFF) {
         break;
       }
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(lo, hi));
@@ -88,8 +88,7 @@ EncodedBytes EncodeUtf8Page(TextView page) {
 void EncodeUtf8Blocks(TextView page, const BlockSink& put) {
   // A slice, one unit more when it ends in a pair, three bytes a unit, and the mark.
   constexpr size_t kRoom = 3 * (kSlice + 1) + sizeof kUtf8Mark;
-  thread_local const std::unique_ptr<unsigned char[]> buffer =
-      std::make_unique_for_overwrite<unsigned char[]>(kRoom);
+  thread_local const std::unique_ptr<unsigned char[]> buffer = std::make_unique_for_overwrite<unsigned char[]>(kRoom);
   unsigned char* const block = buffer.get();
   std::memcpy(block, kUtf8Mark, sizeof kUtf8Mark);
   unsigned char* o = block + sizeof kUtf8Mark;

@@ -74,8 +74,7 @@ const Entry* PairTable() {
     auto t = std::make_unique<Entry[]>(0x10000);
     for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
       for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-        if (const char16_t unit = AnsiPairUnit(lead, trail); unit != 0)
-          t[lead << 8 | trail] = Encoding::Of(unit);
+        if (const char16_t unit = AnsiPairUnit(lead, trail); unit != 0) t[lead << 8 | trail] = Encoding::Of(unit);
       }
     }
     return t;
@@ -161,14 +160,11 @@ enum class Form {
   Utf16Be,
 };
 
-constexpr bool IsUtf16(Form form) {
-  return form == Form::Utf16Le || form == Form::Utf16Be;
-}
+constexpr bool IsUtf16(Form form) { return form == Form::Utf16Le || form == Form::Utf16Be; }
 
 template <Form F>
 char16_t Unit16(const Byte* p) {
-  return F == Form::Utf16Be ? static_cast<char16_t>(p[0] << 8 | p[1])
-                            : static_cast<char16_t>(p[1] << 8 | p[0]);
+  return F == Form::Utf16Be ? static_cast<char16_t>(p[0] << 8 | p[1]) : static_cast<char16_t>(p[1] << 8 | p[0]);
 }
 
 // A few bytes of markup, copied with one fixed-size copy: the buffer always
@@ -195,9 +191,9 @@ struct Markup {
   ShortBytes pair{""};
   ShortBytes lineEnd{""};
   ShortBytes lineEndAfterCr{""};  // the same without its CR, which the text's CR stands for
-  size_t headLost = 0;            // characters of the head that the code page lacks
-  uint64_t pairAdds = 0;          // units a pair of spaces grows by
-  size_t perUnit = 0;             // the most bytes one unit of the text can come to
+  size_t headLost = 0;         // characters of the head that the code page lacks
+  uint64_t pairAdds = 0;       // units a pair of spaces grows by
+  size_t perUnit = 0;          // the most bytes one unit of the text can come to
 };
 
 std::string Encoded(TextView text, PageEncoding encoding, size_t* lost = nullptr) {
@@ -294,8 +290,7 @@ class PageOutput {
     FileTable& files = FileTable::Instance();
     if (number_ == 0) {
       const int16_t number = files.FreeFile();
-      files.Open(number, path_,
-                 encoding_ == PageEncoding::Gb2312 ? OpenMode::kTextOutput : OpenMode::kBinaryWrite);
+      files.Open(number, path_, encoding_ == PageEncoding::Gb2312 ? OpenMode::kTextOutput : OpenMode::kBinaryWrite);
       number_ = opened_ = number;
     }
     files.Write(number_, std::string_view(reinterpret_cast<const char*>(buffer_), used));
@@ -372,13 +367,13 @@ struct Pass {
   PageOutput& out;
   int32_t* lineStart;
   int32_t* linePos;
-  Byte* o;                // where the page's next byte goes
-  uint64_t units = 0;     // units of the text in the pieces before
-  uint64_t added = 0;     // units the replaced pairs added: the cursor counts in the replaced text
-  size_t lost = 0;        // characters code page 936 lacks
-  char16_t pending = 0;   // a space or a high surrogate, until what follows shows whether it is a pair's
-  bool nonAscii = false;  // a character beyond ASCII was read
-  bool lenient = false;   // the form was named: a byte it has no character for is "?"
+  Byte* o;                    // where the page's next byte goes
+  uint64_t units = 0;         // units of the text in the pieces before
+  uint64_t added = 0;         // units the replaced pairs added: the cursor counts in the replaced text
+  size_t lost = 0;            // characters code page 936 lacks
+  char16_t pending = 0;       // a space or a high surrogate, until what follows shows whether it is a pair's
+  bool nonAscii = false;      // a character beyond ASCII was read
+  bool lenient = false;       // the form was named: a byte it has no character for is "?"
 };
 
 // How much of a piece is composed between two looks at the room left.
@@ -397,8 +392,8 @@ constexpr bool MaySpellASpace(unsigned lead) {
 // that has a unit after it may begin, so that a space at a block's end sees
 // what follows it. Gives where it stopped.
 template <Form F>
-[[gnu::always_inline]] inline size_t CopyPlain(const Byte* in, size_t i, size_t blocks, size_t limit,
-                                               size_t n, Byte*& o) {
+[[gnu::always_inline]] inline size_t CopyPlain(const Byte* in, size_t i, size_t blocks, size_t limit, size_t n,
+                                               Byte*& o) {
   constexpr size_t kUnit = IsUtf16(F) ? 2 : 1;
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128();
@@ -437,8 +432,7 @@ template <Form F>
     for (; i < blocks; i += 16, o += 8) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
       if constexpr (F == Form::Utf16Be) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-      const auto ascii =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, beyond), zero)));
+      const auto ascii = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, beyond), zero)));
       const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, lf)));
       const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, space))) |
                           static_cast<unsigned>(Unit16<F>(in + i + 16) == ' ') << 16;
@@ -465,14 +459,14 @@ template <Form F>
 // Where the composition of a piece stands: kept in registers while the piece
 // is composed, so it goes from step to step by value.
 struct Flow {
-  Byte* o;           // where the page's next byte goes
-  size_t i;          // the piece's next byte
-  size_t extra;      // bytes of the piece before `i` beyond their units (byte forms)
-  uint64_t units;    // units of the text in the pieces before
-  uint64_t added;    // units the replaced pairs added: the cursor counts in the replaced text
-  size_t lost;       // characters code page 936 lacks
-  char16_t pending;  // a space, until what follows shows whether it is a pair's first, or a
-                     // high surrogate, until it shows whether it is a pair's; 0 for none
+  Byte* o;            // where the page's next byte goes
+  size_t i;           // the piece's next byte
+  size_t extra;       // bytes of the piece before `i` beyond their units (byte forms)
+  uint64_t units;     // units of the text in the pieces before
+  uint64_t added;     // units the replaced pairs added: the cursor counts in the replaced text
+  size_t lost;        // characters code page 936 lacks
+  char16_t pending;   // a space, until what follows shows whether it is a pair's first, or a
+                      // high surrogate, until it shows whether it is a pair's; 0 for none
 };
 
 // What stays the same through a pass.
@@ -644,8 +638,7 @@ Step ComposePiece(Pass& p, const Out& out, const Byte* in, size_t n, bool last, 
           if (f.i + 1 == n && !last) break;
           if (const uint32_t entry = f.i + 1 < n ? Big5Pair(b, in[f.i + 1]) : 0; entry != 0) {
             const char32_t first = entry & 0x1FFFFF;
-            f.o = first < 0x10000 ? out.Unit(static_cast<char16_t>(first), f.o, f.lost)
-                                  : out.Pair(first, f.o, f.lost);
+            f.o = first < 0x10000 ? out.Unit(static_cast<char16_t>(first), f.o, f.lost) : out.Pair(first, f.o, f.lost);
             if (entry >> 21 != 0) f.o = out.Unit(static_cast<char16_t>(entry >> 21), f.o, f.lost);
             const size_t units = (first < 0x10000 ? 1 : 2) + (entry >> 21 != 0 ? 1 : 0);
             f.extra += 2 - units;
@@ -667,8 +660,7 @@ Step ComposePiece(Pass& p, const Out& out, const Byte* in, size_t n, bool last, 
           if (f.i + 1 < n && Gb18030FourByteStart(b, in[f.i + 1])) {
             if (f.i + 4 > n && !last) break;
             if (const char32_t value = f.i + 4 <= n ? Gb18030FourByte(in + f.i) : 0; value != 0) {
-              f.o = value < 0x10000 ? out.Unit(static_cast<char16_t>(value), f.o, f.lost)
-                                    : out.Pair(value, f.o, f.lost);
+              f.o = value < 0x10000 ? out.Unit(static_cast<char16_t>(value), f.o, f.lost) : out.Pair(value, f.o, f.lost);
               f.extra += value < 0x10000 ? 3 : 2;
               f.i += 4;
               continue;
@@ -691,8 +683,7 @@ Step ComposePiece(Pass& p, const Out& out, const Byte* in, size_t n, bool last, 
             f.o += end - f.i;
           } else {
             for (size_t k = f.i; k < end; k += 3) {
-              const auto unit =
-                  static_cast<char16_t>((in[k] & 0x0F) << 12 | (in[k + 1] & 0x3F) << 6 | (in[k + 2] & 0x3F));
+              const auto unit = static_cast<char16_t>((in[k] & 0x0F) << 12 | (in[k + 1] & 0x3F) << 6 | (in[k + 2] & 0x3F));
               f.o = out.Unit(unit, f.o, f.lost);
             }
           }
@@ -711,8 +702,7 @@ Step ComposePiece(Pass& p, const Out& out, const Byte* in, size_t n, bool last, 
             std::memcpy(f.o, in + f.i, 4);
             f.o += count;
           } else {
-            f.o = value < 0x10000 ? out.Unit(static_cast<char16_t>(value), f.o, f.lost)
-                                  : out.Pair(value, f.o, f.lost);
+            f.o = value < 0x10000 ? out.Unit(static_cast<char16_t>(value), f.o, f.lost) : out.Pair(value, f.o, f.lost);
           }
           f.extra += count - (value < 0x10000 ? 1 : 2);
           f.i += count;
@@ -772,8 +762,8 @@ Step ComposePiece(Pass& p, const Out& out, const Byte* in, size_t n, bool last, 
         // UTF-16: a run of units of the basic plane, then a surrogate.
         if (f.pending != 0) f = Settle(f, rules);
         const size_t from = f.i;
-        for (char16_t unit;
-             f.i < limit && f.i + 2 <= n && (unit = Unit16<F>(in + f.i)) >= 0x80 && !utf::IsSurrogate(unit);
+        for (char16_t unit; f.i < limit && f.i + 2 <= n && (unit = Unit16<F>(in + f.i)) >= 0x80 &&
+                            !utf::IsSurrogate(unit);
              f.i += 2) {
           f.o = out.Unit(unit, f.o, f.lost);
         }
@@ -809,12 +799,9 @@ Step ComposeText(Form form, Pass& p, PieceReader& reader, size_t markLength) {
   const Out out;
   const auto piece = [&](std::span<const Byte> bytes, size_t& took) {
     switch (form) {
-      case Form::Gbk:
-        return ComposePiece<Form::Gbk>(p, out, bytes.data(), bytes.size(), reader.Last(), took);
-      case Form::Big5:
-        return ComposePiece<Form::Big5>(p, out, bytes.data(), bytes.size(), reader.Last(), took);
-      case Form::Utf8:
-        return ComposePiece<Form::Utf8>(p, out, bytes.data(), bytes.size(), reader.Last(), took);
+      case Form::Gbk: return ComposePiece<Form::Gbk>(p, out, bytes.data(), bytes.size(), reader.Last(), took);
+      case Form::Big5: return ComposePiece<Form::Big5>(p, out, bytes.data(), bytes.size(), reader.Last(), took);
+      case Form::Utf8: return ComposePiece<Form::Utf8>(p, out, bytes.data(), bytes.size(), reader.Last(), took);
       case Form::Utf8Lenient:
         return ComposePiece<Form::Utf8Lenient>(p, out, bytes.data(), bytes.size(), reader.Last(), took);
       case Form::Utf16Le:
@@ -887,35 +874,24 @@ TextPageResult Ended(TextPageResult::Kind kind) {
 
 TextForm Reported(Form form, bool nonAscii) {
   switch (form) {
-    case Form::Utf8Lenient:
-      return TextForm::Utf8Mark;
-    case Form::Utf16Le:
-      return TextForm::Utf16Le;
-    case Form::Utf16Be:
-      return TextForm::Utf16Be;
+    case Form::Utf8Lenient: return TextForm::Utf8Mark;
+    case Form::Utf16Le: return TextForm::Utf16Le;
+    case Form::Utf16Be: return TextForm::Utf16Be;
     // Plain ASCII reads the same either way and counts as the GB family's.
-    case Form::Utf8:
-      return nonAscii ? TextForm::Utf8 : TextForm::Gb18030;
-    case Form::Gbk:
-      return TextForm::Gb18030;
-    case Form::Big5:
-      return TextForm::Big5;
+    case Form::Utf8: return nonAscii ? TextForm::Utf8 : TextForm::Gb18030;
+    case Form::Gbk: return TextForm::Gb18030;
+    case Form::Big5: return TextForm::Big5;
   }
   return TextForm::None;
 }
 
 Form FormOf(Reading reading) {
   switch (reading) {
-    case Reading::Gb:
-      return Form::Gbk;
-    case Reading::Big5:
-      return Form::Big5;
-    case Reading::Utf8:
-      return Form::Utf8;
-    case Reading::Utf16Le:
-      return Form::Utf16Le;
-    case Reading::Utf16Be:
-      return Form::Utf16Be;
+    case Reading::Gb: return Form::Gbk;
+    case Reading::Big5: return Form::Big5;
+    case Reading::Utf8: return Form::Utf8;
+    case Reading::Utf16Le: return Form::Utf16Le;
+    case Reading::Utf16Be: return Form::Utf16Be;
   }
   return Form::Gbk;
 }
@@ -964,8 +940,7 @@ TextPageResult WriteTextPage(TextView source, int16_t sourceNo, TextView page, c
   // The first piece holds the longest mark.
   PieceReader reader(sourceNo, static_cast<size_t>(length), std::max(piece, size_t{4}));
   const std::span<const Byte> first = reader.Next(0);
-  if (StartsWith(first, "\xFF\xFE\0\0"sv) || StartsWith(first, "\0\0\xFE\xFF"sv))
-    return Ended(TextPageResult::Refused);
+  if (StartsWith(first, "\xFF\xFE\0\0"sv) || StartsWith(first, "\0\0\xFE\xFF"sv)) return Ended(TextPageResult::Refused);
   Form form = Form::Utf8;
   size_t markLength = 0;
   FormChoice choice = FormChoice::Mark;
@@ -988,12 +963,8 @@ TextPageResult WriteTextPage(TextView source, int16_t sourceNo, TextView page, c
   for (;;) {
     const Markup m = MarkupFor(parts, encoding);
     PageOutput out(page, encoding, piece);
-    Pass pass{m,
-              calls,
-              out,
-              calls.lineStart ? calls.lineStart : &lineStart,
-              calls.linePos ? calls.linePos : &linePos,
-              out.Start()};
+    Pass pass{m, calls, out, calls.lineStart ? calls.lineStart : &lineStart,
+              calls.linePos ? calls.linePos : &linePos, out.Start()};
     pass.lenient = choice == FormChoice::Named;
     const Step step = encoding == PageEncoding::Gb2312 ? ComposeText<AnsiOut>(form, pass, reader, markLength)
                                                        : ComposeText<Utf8Out>(form, pass, reader, markLength);

@@ -55,9 +55,9 @@ struct TextPageResult {
   Kind kind = Written;
   TextForm form = TextForm::None;  // how the text was read; None for an empty file
   FormChoice choice = FormChoice::None;
-  std::optional<int64_t> bytes;  // the page's size, when a page was written
-  size_t lost = 0;               // GB2312: characters the code page lacks, each written as "?"
-  int16_t pageNo = 0;            // the number the page was written under, 0 when none
+  std::optional<int64_t> bytes;    // the page's size, when a page was written
+  size_t lost = 0;                 // GB2312: characters the code page lacks, each written as "?"
+  int16_t pageNo = 0;              // the number the page was written under, 0 when none
 };
 
 // The size of the pieces a text is read in, and of the blocks its page is

@@ -16,8 +16,7 @@ enum class PageEncoding { Gb2312, Utf8, NotChosen };
 // as it was and the failure raises RunError. Returns
 // how many characters code page 936 lacks and the page got as "?" (0 for UTF-8);
 // `bytes`, when given and a page was written, receives its size.
-size_t WritePage(TextView path, int16_t fileNo, TextView page, PageEncoding encoding,
-                 int64_t* bytes = nullptr);
+size_t WritePage(TextView path, int16_t fileNo, TextView page, PageEncoding encoding, int64_t* bytes = nullptr);
 
 // `fid` is a page file just opened for binary writing; writes the mark and the
 // standard UTF-8 form of `s`, then closes every open file, which puts the page

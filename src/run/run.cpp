@@ -98,14 +98,9 @@ std::optional<int64_t> SizeOf(TextView path) {
 bool HoldsPage(TextView path, TextView page, PageEncoding encoding) {
   std::string bytes;
   switch (encoding) {
-    case PageEncoding::Gb2312:
-      bytes = EncodeAnsiPage(page);
-      break;
-    case PageEncoding::Utf8:
-      bytes = std::string(EncodeUtf8Page(page).View());
-      break;
-    case PageEncoding::NotChosen:
-      return false;
+    case PageEncoding::Gb2312: bytes = EncodeAnsiPage(page); break;
+    case PageEncoding::Utf8: bytes = std::string(EncodeUtf8Page(page).View()); break;
+    case PageEncoding::NotChosen: return false;
   }
   FileTable& files = FileTable::Instance();
   const int16_t number = files.FreeFile();
@@ -145,21 +140,11 @@ struct Conversion {
 
   void Count(PageReport::Action action) {
     switch (action) {
-      case PageReport::Action::Written:
-        ++counts.written;
-        break;
-      case PageReport::Action::Replaced:
-        ++counts.replaced;
-        break;
-      case PageReport::Action::Skipped:
-        ++counts.skipped;
-        break;
-      case PageReport::Action::WouldWrite:
-        ++counts.wouldWrite;
-        break;
-      case PageReport::Action::WouldReplace:
-        ++counts.wouldReplace;
-        break;
+      case PageReport::Action::Written: ++counts.written; break;
+      case PageReport::Action::Replaced: ++counts.replaced; break;
+      case PageReport::Action::Skipped: ++counts.skipped; break;
+      case PageReport::Action::WouldWrite: ++counts.wouldWrite; break;
+      case PageReport::Action::WouldReplace: ++counts.wouldReplace; break;
     }
   }
 
@@ -221,19 +206,13 @@ End Conversion::Convert() {
   for (int16_t i = 0; i <= last; i = Add16(i, 1)) {
     const Text& p = state.sFiles[static_cast<size_t>(i)];
     host.FileStarted(p, int32_t{i} + 1, int32_t{last} + 1);
-    host.SetStatus(options.update ? ProgressText(last, i) + msg::SkippedSoFar(counts.skipped)
-                                  : ProgressText(last, i));
+    host.SetStatus(options.update ? ProgressText(last, i) + msg::SkippedSoFar(counts.skipped) : ProgressText(last, i));
     const Text ext = LowerAscii(TriperSuffix(p));
     const Text title = GetName(p);
     const Text path = TriperName(p) + u".html";
     const bool picture = ext != kTextKind;
-    PageReport report{picture ? PageReport::Kind::Picture : PageReport::Kind::TextFile,
-                      PageReport::Action::Written,
-                      p,
-                      path,
-                      std::nullopt,
-                      std::nullopt,
-                      std::nullopt};
+    PageReport report{picture ? PageReport::Kind::Picture : PageReport::Kind::TextFile, PageReport::Action::Written,
+                      p, path, std::nullopt, std::nullopt, std::nullopt};
 
     if (options.update && PageIsCurrent(p, path)) {
       report.action = PageReport::Action::Skipped;
@@ -316,12 +295,7 @@ End Conversion::DryRun() {
     const Text path = TriperName(p) + u".html";
     const bool picture = LowerAscii(TriperSuffix(p)) != kTextKind;
     PageReport report{picture ? PageReport::Kind::Picture : PageReport::Kind::TextFile,
-                      PageReport::Action::WouldWrite,
-                      p,
-                      path,
-                      std::nullopt,
-                      std::nullopt,
-                      std::nullopt};
+                      PageReport::Action::WouldWrite, p, path, std::nullopt, std::nullopt, std::nullopt};
     // A page this run would have written stands when a later source that
     // shares it comes, newer than that source.
     const bool planned = wouldWrite.contains(path);
@@ -365,13 +339,8 @@ End Conversion::Indexes(TextView charset) {
   for (const PlannedIndex& index : plan) {
     ++number;
     const Text page = ComposeIndexPage(charset, index.title, index.entries);
-    PageReport report{PageReport::Kind::Index,
-                      PageReport::Action::Written,
-                      index.folder,
-                      index.path,
-                      std::nullopt,
-                      std::nullopt,
-                      std::nullopt};
+    PageReport report{PageReport::Kind::Index, PageReport::Action::Written, index.folder, index.path,
+                      std::nullopt, std::nullopt, std::nullopt};
     if (!options.dryRun) {
       host.IndexStarted(index.path);
       host.SetStatus(msg::IndexProgress(count, number));

@@ -29,7 +29,7 @@ struct PageReport {
     WouldReplace,  // a dry run: a page stands there; the question would be asked
   };
   struct Picture {
-    int32_t type = 0;               // as the probe reports it: none, GIF, JPEG, PNG, BMP
+    int32_t type = 0;  // as the probe reports it: none, GIF, JPEG, PNG, BMP
     int32_t width = 0, height = 0;  // as stored in the picture
     int32_t orientation = 1;        // 5 to 8: the page shows width and height swapped
   };
@@ -38,9 +38,9 @@ struct PageReport {
   Action action = Action::Written;
   Text source;  // the converted file; for an index, its folder
   Text page;
-  std::optional<int64_t> bytes;          // the page's size once written
-  std::optional<TextForm> form;          // a text that was read: the form it was read in
-  std::optional<Picture> picture;        // a picture that was probed
+  std::optional<int64_t> bytes;         // the page's size once written
+  std::optional<TextForm> form;         // a text that was read: the form it was read in
+  std::optional<Picture> picture;       // a picture that was probed
   FormChoice choice = FormChoice::None;  // a text that was read: what chose its form
 };
 

@@ -25,13 +25,10 @@ using Cursor = std::pair<int32_t, int32_t>;  // the line cursor at a hook: start
 
 inline constexpr size_t kMiB = size_t{1} << 20;
 
-inline TextView Charset(PageEncoding encoding) {
-  return encoding == PageEncoding::Utf8 ? u"utf-8" : u"gb2312";
-}
+inline TextView Charset(PageEncoding encoding) { return encoding == PageEncoding::Utf8 ? u"utf-8" : u"gb2312"; }
 
 inline TextPageParts Parts(PageEncoding encoding) {
-  return {BeginTextPage(Charset(encoding), u"a"), Text(kTextPageEnd), Text(kPairOfSpacesMarkup),
-          Text(kLineEndMarkup)};
+  return {BeginTextPage(Charset(encoding), u"a"), Text(kTextPageEnd), Text(kPairOfSpacesMarkup), Text(kLineEndMarkup)};
 }
 
 // The page as composing the whole decoded text and encoding the whole page
@@ -79,8 +76,7 @@ class TextPageTest : public testing::Test {
   void TearDown() override { EXPECT_EQ(files.FreeFile(), 1) << "a number was left open"; }
 
   // Writes the page of a.txt (holding `text`, unless it is none) at a.html.
-  TextPageResult Write(const std::optional<std::string>& text, PageEncoding encoding,
-                       size_t piece = kTextPiece) {
+  TextPageResult Write(const std::optional<std::string>& text, PageEncoding encoding, size_t piece = kTextPiece) {
     if (text) dir.Write("a.txt", *text);
     cursors.clear();
     TextPageCalls calls{[this] {
@@ -105,7 +101,7 @@ class TextPageTest : public testing::Test {
   TempDir dir;
   int32_t start = 0, pos = 0;
   std::vector<Cursor> cursors;
-  std::function<bool(int)> hook;              // the answer at the n-th call (from 1); go on when none
+  std::function<bool(int)> hook;            // the answer at the n-th call (from 1); go on when none
   std::function<PageEncoding()> encodingNow;  // the options; the encoding written with when none
   std::optional<Reading> named;               // how a text without a mark is read; detected when none
 };

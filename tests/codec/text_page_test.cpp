@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "chinese_samples.h"
 #include "codec/encode.h"
 #include "page/page.h"
 #include "platform/files.h"
@@ -16,14 +15,15 @@
 #include "support/case_name.h"
 #include "support/error_of.h"
 #include "support/temp_dir.h"
+#include "chinese_samples.h"
 #include "text_page_fixture.h"
 
 namespace quill {
 namespace {
 
 using namespace std::string_literals;
-using test::Cursor;
 using test::ErrorOf;
+using test::Cursor;
 using test::kMiB;
 using test::Repeat;
 using test::TextPageTest;
@@ -55,8 +55,7 @@ TEST_P(PieceEdge, EveryPieceSizeGivesThePageOfTheWholeText) {
       // A text read again through the code page has been through its first
       // lines once before.
       ASSERT_GE(cursors.size(), whole.cursors.size());
-      EXPECT_TRUE(std::equal(whole.cursors.rbegin(), whole.cursors.rend(), cursors.rbegin()))
-          << "piece " << piece;
+      EXPECT_TRUE(std::equal(whole.cursors.rbegin(), whole.cursors.rend(), cursors.rbegin())) << "piece " << piece;
       EXPECT_EQ(pos, 0);
     }
   }
@@ -72,37 +71,29 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"MarklessGbk", "abcd\xD6\xD0\xCE\xC4 x  \r\n\x80\xFF\x81\x41\x81\r\n\xB1\xBE\xD6"},
         EdgeCase{"Utf8ThenGbkAtTheEnd", "abcd中文\r\nline two\r\n\xD6\xD0"},
         EdgeCase{"MarkedUtf8",
-                 "\xEF\xBB\xBF"
-                 "ab中\xF0\x9F\x98\x80  c\r\nd\x80\xBF\xE4\x41\x42 \xC0\x80\r\n\xE4\xB8"},
+                 "\xEF\xBB\xBF" "ab中\xF0\x9F\x98\x80  c\r\nd\x80\xBF\xE4\x41\x42 \xC0\x80\r\n\xE4\xB8"},
         // The lenient reading keeps what the page's rules act on, however it
         // was written: an overlong LF ends a line, an overlong space pairs,
         // before or after a plain one, inside a run of plain text too.
         EdgeCase{"MarkedUtf8Overlong",
-                 "\xEF\xBB\xBF"
-                 "ab\xC0\x8A"
-                 "c\xC0\xA0 d\xC0\x8D\ne\r\xE0\x80\x8A f \xF8\x80\x9F\x98\x80"
+                 "\xEF\xBB\xBF" "ab\xC0\x8A" "c\xC0\xA0 d\xC0\x8D\ne\r\xE0\x80\x8A f \xF8\x80\x9F\x98\x80"
                  "g \xC0\xA0h 0123456789abcdefghij \xE0\x80\xA0k"},
         // Surrogates written as UTF-8: two halves make one character.
-        EdgeCase{"MarkedUtf8Surrogates",
-                 "\xEF\xBB\xBF"
-                 "a\xED\xA0\xBD\xED\xB8\x80"
-                 "b\xED\xA0\x80 c\xED\xB0\x80\r\n"
-                 "\xED\xA0\xBD\xF0\x9F\x98\x80\xED\xA0\xBD"},
-        EdgeCase{"Utf16Le",
-                 "\xFF\xFE"
-                 "a\0b\0\r\0\n\0 \0 \0-\x4E=\xD8\x00\xDE \0\x3D\xD8\n\0\x00\xDCz\0\x3D"s},
-        EdgeCase{"Utf16Be",
-                 "\xFE\xFF"
-                 "\0a\0b\0\r\0\n\0 \0 \x4E-\xD8=\xDE\x00\0 \xD8\x3D\0\n\xDC\x00\0z\xD8\x3D\0"s},
+        EdgeCase{"MarkedUtf8Surrogates", "\xEF\xBB\xBF" "a\xED\xA0\xBD\xED\xB8\x80" "b\xED\xA0\x80 c\xED\xB0\x80\r\n"
+                                         "\xED\xA0\xBD\xF0\x9F\x98\x80\xED\xA0\xBD"},
+        EdgeCase{"Utf16Le", "\xFF\xFE" "a\0b\0\r\0\n\0 \0 \0-\x4E=\xD8\x00\xDE \0\x3D\xD8\n\0\x00\xDCz\0\x3D"s},
+        EdgeCase{"Utf16Be", "\xFE\xFF" "\0a\0b\0\r\0\n\0 \0 \x4E-\xD8=\xDE\x00\0 \xD8\x3D\0\n\xDC\x00\0z\xD8\x3D\0"s},
         EdgeCase{"MarkAlone", "\xEF\xBB\xBF"},
         // Without a mark: Big5 (with a pair that stands for two code points
         // and one beyond the basic plane), GB18030's four-byte sequences
         // (whole, broken and cut by the end), UTF-16 with an odd last byte.
         EdgeCase{"MarklessBig5", test::kBig5Poem + "\r\n  \x88\x62 x\xC8\xA4\n" + test::kBig5Poem},
         EdgeCase{"Gb18030FourByte", test::kGbPoem + "\x81\x39\xEE\x39\x95\x34\xB2\x35 \n\x94\x39\xFC\x36"
-                                                    "\x81\x30\xFF\x30  \x81\x30\x81"},
+                                    "\x81\x30\xFF\x30  \x81\x30\x81"},
         EdgeCase{"MarklessUtf16Le", test::kUtf16LePoem + "\r\0\n\0 \0 \0a\0\x42\xD8\xB7\xDF\x30"s},
-        EdgeCase{"OneByte", "A"}, EdgeCase{"OneHighByte", "\xA4"}, EdgeCase{"EmptyFile", ""}),
+        EdgeCase{"OneByte", "A"},
+        EdgeCase{"OneHighByte", "\xA4"},
+        EdgeCase{"EmptyFile", ""}),
     test::CaseName());
 
 // ---------------------------------------------------------------------------
@@ -197,10 +188,9 @@ TEST_P(EncodingSwitch, ThePageIsWhollyInTheEncodingShownAtItsEnd) {
 INSTANTIATE_TEST_SUITE_P(
     Switches, EncodingSwitch,
     testing::Values(SwitchCase{"AtTheFirstLine", {{1, PageEncoding::Utf8}}, PageEncoding::Utf8},
-                    SwitchCase{
-                        "ThereAndBackNearTheEnd",
-                        {{-3, PageEncoding::Utf8}, {-2, PageEncoding::Gb2312}, {-1, PageEncoding::Utf8}},
-                        PageEncoding::Utf8},
+                    SwitchCase{"ThereAndBackNearTheEnd",
+                               {{-3, PageEncoding::Utf8}, {-2, PageEncoding::Gb2312}, {-1, PageEncoding::Utf8}},
+                               PageEncoding::Utf8},
                     SwitchCase{"AgainWhileComposedAfresh",
                                {{30000, PageEncoding::Utf8}, {150000, PageEncoding::Gb2312}},
                                PageEncoding::Gb2312}),
@@ -245,11 +235,11 @@ TEST_P(EarlyEnd, LeavesTheFormerPage) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, EarlyEnd,
-                         testing::Values(EndCase{"Stop", "", 200000, 0},
-                                         EndCase{"ValueAboveTheLastCharacter", "ok\xF4\x90\x80\x80", 0,
-                                                 err::kInvalidCall}),
-                         test::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EarlyEnd,
+    testing::Values(EndCase{"Stop", "", 200000, 0},
+                    EndCase{"ValueAboveTheLastCharacter", "ok\xF4\x90\x80\x80", 0, err::kInvalidCall}),
+    test::CaseName());
 
 // ---------------------------------------------------------------------------
 // What is not a page.
@@ -295,9 +285,7 @@ TEST_F(TextPageTest, NothingOfAnEarlierTextReachesTheNext) {
   };
   Write(Repeat("\xD6\xD0", 2 * kMiB) + "\xD6", PageEncoding::Gb2312);
   writeShort();
-  EXPECT_EQ(ErrorOf([&] {
-              Write("\xEF\xBB\xBF" + Repeat("\xE4\xB8\xAD", kMiB) + "\xF4\x90\x80\x80", PageEncoding::Gb2312);
-            }),
+  EXPECT_EQ(ErrorOf([&] { Write("\xEF\xBB\xBF" + Repeat("\xE4\xB8\xAD", kMiB) + "\xF4\x90\x80\x80", PageEncoding::Gb2312); }),
             err::kInvalidCall);
   writeShort();
   hook = [](int line) { return line < 3; };
