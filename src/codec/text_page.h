@@ -47,7 +47,7 @@ struct TextPageCalls {
   int32_t* linePos = nullptr;
   // How a text without a mark is read, when the user named it; else its
   // first bytes decide.
-  std::optional<Reading> named;
+  std::optional<Reading> named = std::nullopt;
 };
 
 struct TextPageResult {
