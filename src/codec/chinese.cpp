@@ -247,68 +247,74 @@ bool LooksUtf16(const Tally& t, size_t units) {
   return t.frequent * 4 >= t.chars * 3 && (t.chars >= 4 || t.chars * 2 >= units);
 }
 
-Tally GbTally(std::span<const Byte> w, bool whole) {
+// A character of one reading, counted by its class.
+void Count(Tally& t, char32_t cp) {
+  const uint8_t c = cp < 0x10000 ? Classes()[cp] : uint8_t{kCjk};
+  ++t.chars;
+  t.frequent += c == kFrequent;
+  t.other += c == kOther;
+}
+
+// Walks the window a character at a time until it has seen enough: ASCII
+// bytes here (the controls Chinese text hardly holds counted as other), any
+// other through `step`, which tallies what begins at its index and gives
+// where the next character begins, or the window's end to stop.
+template <class Step>
+Tally Walk(std::span<const Byte> w, Step step) {
   const auto& classes = Classes();
   Tally t;
-  const Byte* p = w.data();
-  const size_t n = w.size();
-  for (size_t i = 0; i < n && t.chars < kEnough;) {
-    const unsigned b = p[i];
-    if (b < 0x80) {
-      if (b < 0x20 && classes[b] != kPlain) ++t.other;
+  for (size_t i = 0; i < w.size() && t.chars < kEnough;) {
+    const unsigned b = w[i];
+    if (b >= 0x80) {
+      i = step(i, t);
+    } else {
+      t.other += b < 0x20 && classes[b] != kPlain;
       ++i;
-      continue;
     }
-    if (i + 1 == n && !whole) break;
-    ++t.chars;
-    if (i + 1 < n) {
-      if (const char16_t unit = AnsiPairUnit(b, p[i + 1]); unit != 0) {
-        t.frequent += classes[unit] == kFrequent;
-        t.other += classes[unit] == kOther;
-        i += 2;
-        continue;
-      }
-      if (i + 4 <= n && Gb18030FourByte(p + i) != 0) {
-        i += 4;
-        continue;
-      }
-      if (i + 4 > n && !whole && Gb18030FourByteStart(b, p[i + 1])) break;
-    }
-    ++t.other;
-    t.broken = true;
-    ++i;
   }
   return t;
 }
 
-Tally Big5Tally(std::span<const Byte> w, bool whole) {
-  const auto& classes = Classes();
-  Tally t;
+// The GB family: a byte that begins no character counts as other and breaks
+// the reading, and the next is read afresh.
+Tally GbTally(std::span<const Byte> w, bool whole) {
   const Byte* p = w.data();
   const size_t n = w.size();
-  for (size_t i = 0; i < n && t.chars < kEnough;) {
-    const unsigned b = p[i];
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    if (i + 1 == n) {
-      t.broken |= whole;
-      break;
-    }
-    const uint32_t entry = Big5Pair(b, p[i + 1]);
-    if (entry == 0) {
-      t.broken = true;
-      break;
+  return Walk(w, [&](size_t i, Tally& t) -> size_t {
+    if (i + 1 == n && !whole) return n;
+    if (i + 1 < n) {
+      if (const char16_t unit = AnsiPairUnit(p[i], p[i + 1]); unit != 0) {
+        Count(t, unit);
+        return i + 2;
+      }
+      if (i + 4 <= n) {
+        if (const char32_t cp = Gb18030FourByte(p + i); cp != 0) {
+          Count(t, cp);
+          return i + 4;
+        }
+      }
+      if (i + 4 > n && !whole && Gb18030FourByteStart(p[i], p[i + 1])) return n;
     }
     ++t.chars;
-    if (entry < 0x10000) {
-      t.frequent += classes[entry] == kFrequent;
-      t.other += classes[entry] == kOther;
+    ++t.other;
+    t.broken = true;
+    return i + 1;
+  });
+}
+
+// Big5: the first byte that begins no character ends it.
+Tally Big5Tally(std::span<const Byte> w, bool whole) {
+  const Byte* p = w.data();
+  const size_t n = w.size();
+  return Walk(w, [&](size_t i, Tally& t) -> size_t {
+    const uint32_t entry = i + 1 < n ? Big5Pair(p[i], p[i + 1]) : 0;
+    if (entry == 0) {
+      t.broken |= i + 1 < n || whole;
+      return n;
     }
-    i += 2;
-  }
-  return t;
+    Count(t, First(entry));
+    return i + 2;
+  });
 }
 
 // Valid UTF-8 as far as the window goes (a sequence cut by its end counts

@@ -159,8 +159,8 @@ Reading Detect(const Bytes& bytes) {
   return DetectReading(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), true);
 }
 
-// Samples of at most `size` bytes, whole characters, one from the start of
-// each line; size 0 gives each poem whole, and the whole corpus.
+// Samples of at most `size` bytes, whole characters, one from every fifth
+// character on; size 0 gives each poem whole, and the whole corpus.
 std::vector<Bytes> Samples(Kind kind, size_t size) {
   const Points text = TextOf(kind);
   std::vector<Bytes> samples;
@@ -176,7 +176,7 @@ std::vector<Bytes> Samples(Kind kind, size_t size) {
     return samples;
   }
   for (size_t start = 0; start < text.size(); ++start) {
-    if (start != 0 && text[start - 1] != U'\n') continue;
+    if (start % 5 != 0) continue;
     Bytes sample;
     bool ok = true;
     for (size_t i = start; i < text.size(); ++i) {
