@@ -192,7 +192,7 @@ const std::array<uint8_t, 0x10000>& Classes() {
 
 // Enough characters beyond ASCII to decide: past them the rest of the window
 // is not looked at.
-constexpr size_t kEnough = 2048;
+constexpr size_t kEnough = 512;
 
 // How one reading of the window fares.
 struct Tally {
@@ -349,8 +349,8 @@ Reading DetectReading(std::span<const unsigned char> window, bool whole) {
   const Tally be = Utf16Tally(w, [](const Byte* p) { return static_cast<char16_t>(p[0] << 8 | p[1]); });
   const bool leLikely = LooksUtf16(le, units), beLikely = LooksUtf16(be, units);
   if (leLikely || beLikely) {
-    // Chinese bytes may be fair UTF-16 in both orders only by chance; so may
-    // a GB text be in one. The GB or Big5 reading, if it reads as well, wins.
+    // A GB text may pass for UTF-16 in one order by chance: where the GB
+    // reading gives as likely a Chinese text, it wins.
     const Tally gb = GbTally(w, whole);
     const bool gbReads = !gb.broken && gb.chars > 0 && gb.frequent * 10 >= gb.chars * 9;
     if (!gbReads) {
