@@ -79,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The page is written, whatever the bytes.
   const fs::path& folder = fuzz::TheFolder("detect");
   const fs::path source = folder / "a.txt", target = folder / "a.html";
-  std::ofstream(source, std::ios::binary).write(reinterpret_cast<const char*>(in.data()),
-                                                static_cast<std::streamsize>(in.size()));
+  std::ofstream(source, std::ios::binary)
+      .write(reinterpret_cast<const char*>(in.data()), static_cast<std::streamsize>(in.size()));
   const TextPageParts parts{BeginTextPage(u"utf-8", u"a"), Text(kTextPageEnd), Text(kPairOfSpacesMarkup),
                             Text(kLineEndMarkup)};
   const TextPageCalls calls{[] { return true; }, [] { return PageEncoding::Utf8; }};

@@ -74,73 +74,78 @@ uint32_t Big5Pair(unsigned lead, unsigned trail) {
   return kBig5[(lead - 0x81) * kBig5Trails + column];
 }
 
+namespace {
+
+void PutPoint(Text& out, char32_t cp) {
+  utf::PutUnits(cp, [&out](char16_t u) { out.push_back(u); });
+}
+
+// Walks `bytes`: ASCII straight into `out`, any other byte through `step`,
+// which puts what begins at its index and gives where the next character
+// begins, or that same index to stop there (a sequence the piece cut, or no
+// character at all). Gives where the walk stopped.
+template <class Step>
+size_t WalkPiece(Text& out, std::span<const Byte> bytes, Step step) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    if (bytes[i] < 0x80) {
+      out.push_back(bytes[i++]);
+      continue;
+    }
+    const size_t next = step(i);
+    if (next == i) break;
+    i = next;
+  }
+  return i;
+}
+
+}  // namespace
+
 size_t AppendGbPiece(Text& out, std::span<const unsigned char> bytes, bool last) {
   const Byte* p = bytes.data();
   const size_t n = bytes.size();
-  const auto put = [&out](char32_t cp) { utf::PutUnits(cp, [&out](char16_t u) { out.push_back(u); }); };
-  size_t i = 0;
-  while (i < n) {
+  return WalkPiece(out, bytes, [&](size_t i) -> size_t {
     const unsigned b = p[i];
-    if (b < 0x80) {
-      out.push_back(static_cast<char16_t>(b));
-      ++i;
-      continue;
-    }
-    if (b == 0x80 || b == 0xFF) {
-      out.push_back(b == 0x80 ? kEuro : u'?');
-      ++i;
-      continue;
-    }
-    if (i + 1 == n && !last) break;
-    if (i + 1 < n) {
+    if (b != 0x80 && b != 0xFF && i + 1 < n) {
       if (const char16_t unit = AnsiPairUnit(b, p[i + 1]); unit != 0) {
         out.push_back(unit);
-        i += 2;
-        continue;
+        return i + 2;
       }
       if (Gb18030FourByteStart(b, p[i + 1])) {
-        if (i + 4 > n && !last) break;
-        if (i + 4 <= n) {
-          if (const char32_t cp = Gb18030FourByte(p + i); cp != 0) {
-            put(cp);
-            i += 4;
-            continue;
-          }
+        if (i + 4 > n && !last) return i;
+        if (const char32_t cp = i + 4 <= n ? Gb18030FourByte(p + i) : 0; cp != 0) {
+          PutPoint(out, cp);
+          return i + 4;
         }
       }
+    } else if (b != 0x80 && b != 0xFF && !last) {
+      return i;  // a lead byte waits for its trail
     }
-    // No character: the lead byte alone is "?", and the next is read afresh.
-    out.push_back(u'?');
-    ++i;
-  }
-  return i;
+    // No character: 0x80 is the euro sign, any other lead byte alone is "?",
+    // and the next byte is read afresh.
+    out.push_back(b == 0x80 ? kEuro : u'?');
+    return i + 1;
+  });
 }
 
 bool AppendBig5Piece(Text& out, std::span<const unsigned char> bytes, bool last, size_t& took, bool lenient) {
   const Byte* p = bytes.data();
   const size_t n = bytes.size();
-  size_t i = 0;
-  while (i < n) {
-    const unsigned b = p[i];
-    if (b < 0x80) {
-      out.push_back(static_cast<char16_t>(b));
-      ++i;
-      continue;
-    }
-    if (i + 1 == n && !last) break;
-    const uint32_t entry = i + 1 < n ? Big5Pair(b, p[i + 1]) : 0;
+  bool broken = false;
+  took = WalkPiece(out, bytes, [&](size_t i) -> size_t {
+    if (i + 1 == n && !last) return i;  // a lead byte waits for its trail
+    const uint32_t entry = i + 1 < n ? Big5Pair(p[i], p[i + 1]) : 0;
     if (entry == 0) {
-      if (!lenient) return false;
+      broken = !lenient;
+      if (broken) return i;
       out.push_back(u'?');
-      ++i;
-      continue;
+      return i + 1;
     }
-    utf::PutUnits(First(entry), [&out](char16_t u) { out.push_back(u); });
+    PutPoint(out, First(entry));
     if (entry >> 21 != 0) out.push_back(static_cast<char16_t>(entry >> 21));
-    i += 2;
-  }
-  took = i;
-  return true;
+    return i + 2;
+  });
+  return !broken;
 }
 
 // ---------------------------------------------------------------------------
