@@ -342,8 +342,8 @@ void FrmQuillmere::LayOut(UINT dpi) {
     ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
   fonts_ = std::move(fonts);  // the former fonts go once no control uses them
-  FitLabel(lblMsg);
-  FitLabel(LblUrl);
+  FitLabel(lblMsg, TextOf(lblMsg));
+  FitLabel(LblUrl, TextOf(LblUrl));
   WrapCheck1();
   const SIZE size = WindowSizeFor({TwipsToPixels(window::kClientArea.width, static_cast<int>(dpi)),
                                    TwipsToPixels(window::kClientArea.height, static_cast<int>(dpi))},
@@ -353,11 +353,10 @@ void FrmQuillmere::LayOut(UINT dpi) {
   ::InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-// A label sizes itself to its text, from where the layout puts it: a long
-// status widens the status line to the right.
-void FrmQuillmere::FitLabel(HWND label) {
+// A label sizes itself to its text (the one it shows, or is about to), from
+// where the layout puts it: a long status widens the status line to the right.
+void FrmQuillmere::FitLabel(HWND label, const Text& text) {
   const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0));
-  const Text text = TextOf(label);
   const SIZE size = TextSize(label, font, std::wstring(AsWide(text), text.size()));
   ::SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -422,9 +421,17 @@ HWND FrmQuillmere::ControlNamed(const char* name) const {
   return &c == &window::kClientArea ? nullptr : ::GetDlgItem(hwnd_, IdOf(name));
 }
 
+// The status line takes the new text's size before the text, and is then
+// drawn whole. A static control may paint its new text inside WM_SETTEXT, at
+// the size it has then: at a narrower one, its word wrapping moved the end of
+// the text onto a second line out of sight, and the resize kept that picture
+// and repainted only the strip it added, so "总文件数 3 正在转换第 1 文件" lost
+// its total while the question after it was open. Invalidating the whole
+// label has its next paint, from any message loop, draw every character.
 void FrmQuillmere::SetStatus(const Text& text) {
+  FitLabel(lblMsg, text);
   ::SetWindowTextW(lblMsg, AsWide(text));
-  FitLabel(lblMsg);
+  ::InvalidateRect(lblMsg, nullptr, TRUE);
   host_.ArmPump();
   if (onStatus) onStatus(text);
 }

@@ -118,7 +118,7 @@ class FrmQuillmere {
   // Places and sizes every control, the fonts and the window itself for the
   // monitor's dots per inch, keeping the window's top left corner.
   void LayOut(UINT dpi);
-  void FitLabel(HWND label);
+  void FitLabel(HWND label, const Text& text);
   void WrapCheck1();
   void SetIcons();
   RECT PixelRect(const char* name) const;

@@ -16,9 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -543,6 +546,173 @@ TEST(Win32Window, DropFolder) {
   Click(w.CmdRun);
   EXPECT_EQ(TextOf(w.TxtPath), folder);
   EXPECT_EQ(TextOf(w.lblMsg), kDone);
+}
+
+// A picture of `width` × `height` pixels, as 32-bit colours, made by `draw`
+// into a bitmap of its own.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+template <class Draw>
+Picture PictureOf(int width, int height, Draw draw) {
+  Picture picture{width, height,
+                  std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height))};
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  const HDC screen = ::GetDC(nullptr);
+  const HDC memory = ::CreateCompatibleDC(screen);
+  const HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ::ReleaseDC(nullptr, screen);
+  if (bitmap == nullptr) return picture;
+  const HGDIOBJ former = ::SelectObject(memory, bitmap);
+  draw(memory);
+  ::GdiFlush();
+  std::memcpy(picture.pixels.data(), bits, picture.pixels.size() * sizeof(uint32_t));
+  ::SelectObject(memory, former);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  return picture;
+}
+
+// The columns of a picture that hold ink ('#') or only background ('.'):
+// enough to see which characters are missing.
+std::string Columns(const Picture& p) {
+  std::string columns;
+  for (int x = 0; x < p.width; ++x) {
+    bool ink = false;
+    for (int y = 0; y < p.height && !ink; ++y) {
+      const uint32_t c = p.pixels[static_cast<size_t>(y * p.width + x)];
+      ink = ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 3 * 0x80;
+    }
+    columns += ink ? '#' : '.';
+  }
+  return columns;
+}
+
+// The status line as the screen shows it while the system's own question
+// box (MessageBoxW) is open, and the same text as a fresh label of the same
+// font and size draws it. Only a real box runs the modal loop in which the
+// window is painted as a user sees it; so the box is closed (No) from a
+// timer that its loop runs, once it has been drawn, and the status line is
+// copied there from the window's device context, as it stands, not drawn
+// anew.
+struct StatusWhileAsked {
+  Text text;
+  Picture shown;
+  Picture drawn;
+};
+
+struct Watch {
+  HWND window = nullptr;
+  HWND label = nullptr;
+  int ticks = 0;
+  std::optional<StatusWhileAsked> seen;
+};
+Watch* g_watch = nullptr;
+
+VOID CALLBACK OnAskedTick(HWND, UINT, UINT_PTR, DWORD) {
+  Watch& watch = *g_watch;
+  const HWND box = ::GetLastActivePopup(watch.window);
+  // A few ticks: the paints that were due when the box opened come first.
+  if (box == watch.window || !::IsWindowVisible(box) || ++watch.ticks < 3) return;
+  if (!watch.seen) {
+    RECT place{};
+    ::GetWindowRect(watch.label, &place);
+    ::MapWindowPoints(HWND_DESKTOP, watch.window, reinterpret_cast<POINT*>(&place), 2);
+    const int width = place.right - place.left;
+    const int height = place.bottom - place.top;
+    StatusWhileAsked seen{TextOf(watch.label), {}, {}};
+    seen.shown = PictureOf(width, height, [&](HDC memory) {
+      const HDC dc = ::GetDC(watch.window);
+      ::BitBlt(memory, 0, 0, width, height, dc, place.left, place.top, SRCCOPY);
+      ::ReleaseDC(watch.window, dc);
+    });
+    const HWND fresh =
+        ::CreateWindowExW(0, WC_STATICW, AsWide(seen.text), WS_CHILD | SS_LEFT | SS_NOPREFIX, 0, 0, width,
+                          height, watch.window, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ::SendMessageW(fresh, WM_SETFONT, ::SendMessageW(watch.label, WM_GETFONT, 0, 0), FALSE);
+    seen.drawn = PictureOf(width, height, [&](HDC memory) {
+      ::SendMessageW(fresh, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+    });
+    ::DestroyWindow(fresh);
+    watch.seen = std::move(seen);
+  }
+  ::PostMessageW(box, WM_COMMAND, IDNO, 0);
+}
+
+// Runs `ask`, which opens a question box over `w`, and returns the status
+// line as it was while the box was open.
+std::optional<StatusWhileAsked> StatusWhile(FrmQuillmere& w, const std::function<void()>& ask) {
+  Watch watch{w.Hwnd(), w.lblMsg, 0, std::nullopt};
+  g_watch = &watch;
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, OnAskedTick);
+  ask();
+  ::KillTimer(nullptr, timer);
+  g_watch = nullptr;
+  return std::move(watch.seen);
+}
+
+void LayOutAt(FrmQuillmere& w, UINT dpi) {
+  RECT suggested{};
+  ::GetWindowRect(w.Hwnd(), &suggested);
+  ::SendMessageW(w.Hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+void ExpectWhole(const std::optional<StatusWhileAsked>& seen, TextView text) {
+  ASSERT_TRUE(seen.has_value()) << "no question box came up";
+  EXPECT_EQ(Utf8(seen->text), Utf8(text));
+  ASSERT_GT(seen->shown.width, 0);
+  EXPECT_EQ(Columns(seen->shown), Columns(seen->drawn));
+  EXPECT_TRUE(seen->shown.pixels == seen->drawn.pixels) << "the status line differs from its text as drawn";
+}
+
+// Every character of every status shows, on the status line's first change
+// and on later ones, wider or narrower than before, at 100%, 150% and 200%.
+TEST(Win32Window, StatusLineWhileAsked) {
+  struct Change {
+    const char* name;
+    std::vector<TextView> before;
+    TextView shown;
+  };
+  const std::vector<Change> changes = {
+      {"wider_with_a_space", {u"请等待……"}, u"总文件数 3 正在转换第 1 文件"},
+      {"wider_without_a_space", {u"请等待……"}, kStopped},
+      {"narrower", {u"请等待……", u"总文件数 3 正在转换第 1 文件"}, kDone},
+      {"as_wide", {u"请等待……", u"总文件数 3 正在转换第 1 文件"}, u"总文件数 3 正在转换第 2 文件"},
+  };
+  for (const UINT dpi : {96u, 144u, 192u}) {
+    SCOPED_TRACE(testing::Message() << dpi << " dpi");
+    {
+      // The run's own question, over three texts the first of which has its page.
+      SCOPED_TRACE("the run's first question");
+      TempDir dir;
+      for (const char* name : {"1.txt", "2.txt", "3.txt"}) dir.Write(name, "\xB5\xDA\xD2\xBB\xD0\xD0\r\n");
+      dir.Write("1.html", "an older page");
+      SystemDialogs dialogs;
+      FrmQuillmere w(dialogs, dir.PathText());
+      w.Show(SW_SHOWNOACTIVATE);
+      LayOutAt(w, dpi);
+      ExpectWhole(StatusWhile(w, [&w] { Click(w.CmdRun); }), u"总文件数 3 正在转换第 1 文件");
+      EXPECT_EQ(dir.Read("1.html"), "an older page");
+    }
+    for (const Change& change : changes) {
+      SCOPED_TRACE(change.name);
+      SystemDialogs dialogs;
+      FrmQuillmere w(dialogs);
+      w.Show(SW_SHOWNOACTIVATE);
+      LayOutAt(w, dpi);
+      for (const TextView text : change.before) {
+        w.SetStatus(Text(text));
+        RunQueuedMessages(w.Hwnd());
+      }
+      w.SetStatus(Text(change.shown));
+      ExpectWhole(StatusWhile(w, [&w] { w.Host().AskYesNo(u"是否覆盖？", Text(kWarning)); }), change.shown);
+    }
+  }
 }
 
 struct CommandLineCase {
