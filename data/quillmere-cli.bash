@@ -31,7 +31,7 @@ _quillmere_cli() {
       return
       ;;
     -*)
-      COMPREPLY=($(compgen -W '-e --encoding --from --flat -y --yes -n --no -u --update --dry-run --json --index
+      COMPREPLY=($(compgen -W '-e --encoding --from --flat -y --yes -n --no -u --update --dry-run --json --index --reader
         -q --quiet --silent -h --help --version' -- "$cur"))
       return
       ;;

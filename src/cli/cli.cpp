@@ -75,7 +75,22 @@ std::string FromNamesText() {
   return names;
 }
 
-enum class Key { Encoding, From, Flat, Yes, No, DryRun, Update, Json, Index, Quiet, Help, Version, Unknown };
+enum class Key {
+  Encoding,
+  From,
+  Flat,
+  Yes,
+  No,
+  DryRun,
+  Update,
+  Json,
+  Index,
+  Reader,
+  Quiet,
+  Help,
+  Version,
+  Unknown
+};
 
 Key LongKey(std::string_view name) {
   if (name == "encoding") return Key::Encoding;
@@ -87,6 +102,7 @@ Key LongKey(std::string_view name) {
   if (name == "update") return Key::Update;
   if (name == "json") return Key::Json;
   if (name == "index") return Key::Index;
+  if (name == "reader") return Key::Reader;
   if (name == "quiet" || name == "silent") return Key::Quiet;
   if (name == "help") return Key::Help;
   if (name == "version") return Key::Version;
@@ -134,6 +150,9 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
       case Key::DryRun: o.dryRun = true; return true;
       case Key::Update: o.update = true; return true;
       case Key::Json: o.json = true; return true;
+      case Key::Reader:
+        o.reader = true;
+        return true;
       case Key::Quiet: o.quiet = true; return true;
       case Key::Index:
         // The name only after "=": a separate argument is the folder.
@@ -235,6 +254,8 @@ std::string UsageText() {
          "      --json                    在标准输出上按 JSON Lines 报告结果\n"
          "      --index[=名字]            全部转换完成后，在每个有网页的文件夹及其上层\n"
          "                                文件夹（直到所给文件夹）写索引页（默认 index.html）\n"
+         "      --reader                  阅读版式：文本网页分段落、找出章节标题并列出目录，\n"
+         "                                链接同一文件夹的上一篇和下一篇，适合手机阅读\n"
          "  -q, --quiet, --silent         不显示状态行；问题、错误和最后的总结照常显示\n"
          "  -h, --help                    显示本说明\n"
          "      --version                 显示版本\n"

@@ -33,6 +33,7 @@ int RunProgram(const std::vector<std::string>& args) {
   runOptions.dryRun = options.dryRun;
   runOptions.update = options.update;
   runOptions.textForm = options.from;
+  runOptions.reader = options.reader;
   if (options.index) runOptions.indexName = quill::NativeToPath(*options.index);
 
   quill::RunState state;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "codec/chinese.h"
 #include "codec/encode.h"
@@ -228,7 +229,17 @@ Markup MarkupFor(const TextPageParts& parts, PageEncoding encoding) {
 class PageOutput {
  public:
   PageOutput(TextView path, PageEncoding encoding, size_t block)
-      : path_(path), encoding_(encoding), block_(block), buffer_(Buffer(block + kRoom)) {
+      : path_(path), encoding_(encoding), block_(block), buffer_(Buffer(block + kRoom, 0)) {
+    buffer_[-1] = 0;
+  }
+  // The bytes handed to `sink` block by block instead of going to a file: the
+  // decoded text on its way to a page style of its own, which has a buffer
+  // apart from the page's.
+  PageOutput(BlockSink sink, size_t block)
+      : encoding_(PageEncoding::Utf8),
+        block_(block),
+        buffer_(Buffer(block + kRoom, 1)),
+        sink_(std::move(sink)) {
     buffer_[-1] = 0;
   }
   PageOutput(const PageOutput&) = delete;
@@ -275,18 +286,22 @@ class PageOutput {
   static constexpr size_t kRoom = size_t{1} << 18;
 
   // The buffer, with a byte before it for the last one written.
-  static Byte* Buffer(size_t size) {
-    thread_local std::unique_ptr<Byte[]> buffer;
-    thread_local size_t capacity = 0;
-    if (capacity < size) {
-      buffer = std::make_unique_for_overwrite<Byte[]>(size + 1);
-      capacity = size;
+  static Byte* Buffer(size_t size, size_t slot) {
+    thread_local std::unique_ptr<Byte[]> buffer[2];
+    thread_local size_t capacity[2] = {};
+    if (capacity[slot] < size) {
+      buffer[slot] = std::make_unique_for_overwrite<Byte[]>(size + 1);
+      capacity[slot] = size;
     }
-    return buffer.get() + 1;
+    return buffer[slot].get() + 1;
   }
 
   void Put(size_t used) {
     if (encoding_ == PageEncoding::NotChosen) return;
+    if (sink_) {
+      sink_(std::string_view(reinterpret_cast<const char*>(buffer_), used));
+      return;
+    }
     FileTable& files = FileTable::Instance();
     if (number_ == 0) {
       const int16_t number = files.FreeFile();
@@ -304,6 +319,7 @@ class PageOutput {
   int16_t number_ = 0;  // while the file is open
   int16_t opened_ = 0;
   int64_t written_ = 0;
+  BlockSink sink_;
 };
 
 // ---------------------------------------------------------------------------
@@ -908,6 +924,187 @@ std::span<const Byte> DetectionWindow(int16_t fileNo, std::span<const Byte> firs
   return {buffer.get(), size};
 }
 
+// The decoded text, which the fused loop writes as UTF-8 with each line end
+// as CR LF, handed on as UTF-16 pieces. A block may cut a character: its
+// first bytes wait for the next block.
+class DecodedUnits {
+ public:
+  explicit DecodedUnits(const std::function<void(TextView)>& take) : take_(take) {}
+
+  void Put(std::string_view bytes) {
+    units_.clear();
+    size_t i = 0;
+    if (carried_ > 0) {
+      // Completes the character the block before cut.
+      while (carried_ < Length(carry_[0]) && i < bytes.size())
+        carry_[carried_++] = static_cast<Byte>(bytes[i++]);
+      if (carried_ < Length(carry_[0])) return;
+      Decode(carry_, carried_);
+      carried_ = 0;
+    }
+    const auto* p = reinterpret_cast<const Byte*>(bytes.data());
+    size_t whole = bytes.size();
+    // A character cut by the block's end waits.
+    for (size_t back = 1; back <= 3 && back <= whole - i; ++back) {
+      const Byte b = p[whole - back];
+      if (b < 0x80) break;
+      if (b >= 0xC0) {
+        if (Length(b) > back) {
+          std::memcpy(carry_, p + whole - back, back);
+          carried_ = back;
+          whole -= back;
+        }
+        break;
+      }
+    }
+    Decode(p + i, whole - i);
+    if (!units_.empty()) take_(units_);
+  }
+
+ private:
+  static size_t Length(Byte lead) { return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+
+  void Decode(const Byte* p, size_t n) {
+    for (size_t i = 0; i < n;) {
+      if (p[i] < 0x80) {
+        units_.push_back(p[i++]);
+        continue;
+      }
+      char32_t value = 0;
+      const size_t count = utf::DecodeStrict(p + i, n - i, value);
+      if (count == 0) {
+        ++i;  // never made: the fused loop writes only standard UTF-8
+        continue;
+      }
+      utf::PutUnits(value, [this](char16_t unit) { units_.push_back(unit); });
+      i += count;
+    }
+  }
+
+  const std::function<void(TextView)>& take_;
+  Text units_;
+  Byte carry_[4] = {};
+  size_t carried_ = 0;
+};
+
+// One pass over the text in `form`, its decoded units going to `take`.
+Step DecodedPass(Form form, const TextPageCalls& calls, PieceReader& reader, size_t markLength, size_t piece,
+                 bool lenient, const std::function<void(TextView)>& take, bool& nonAscii) {
+  // The text as it stands: no markup around it, pairs of spaces as they
+  // are, every line end as CR LF.
+  Markup m;
+  m.pair = ShortBytes("  ");
+  m.lineEnd = ShortBytes("\r\n");
+  m.lineEndAfterCr = ShortBytes("\n");
+  m.perUnit = 5;
+  int32_t lineStart = 0, linePos = 0;
+  DecodedUnits units(take);
+  PageOutput out([&units](std::string_view bytes) { units.Put(bytes); }, piece);
+  Pass pass{m,
+            calls,
+            out,
+            calls.lineStart ? calls.lineStart : &lineStart,
+            calls.linePos ? calls.linePos : &linePos,
+            out.Start()};
+  pass.lenient = lenient;
+  const Step step = ComposeText<Utf8Out>(form, pass, reader, markLength);
+  if (step == Step::Done) out.Commit(pass.o);
+  nonAscii = pass.nonAscii;
+  return step;
+}
+
+// A composed page's pieces, encoded as they come and put into the page's
+// file; each piece is cleared once it is out.
+struct EncodedPieces {
+  PageOutput& out;
+  PageEncoding encoding;
+  Byte* o;
+  size_t lost = 0;
+
+  void Put(Text& page) {
+    size_t pieceLost = 0;
+    const std::string bytes = Encoded(page, encoding, &pieceLost);
+    lost += pieceLost;
+    constexpr size_t kChunk = size_t{1} << 16;
+    for (size_t k = 0; k < bytes.size(); k += kChunk) {
+      const size_t n = std::min(kChunk, bytes.size() - k);
+      o = out.Reserve(o, n);
+      std::memcpy(o, bytes.data() + k, n);
+      o += n;
+    }
+    page.clear();
+  }
+};
+
+// The page of a style of its own: a first pass for the composer to look at
+// the text, then a second that composes, each in the same form, and the
+// second again for as long as the encoding shown changed meanwhile.
+TextPageResult WriteComposedPage(TextView page, const TextPageCalls& calls, PieceReader* reader, Form form,
+                                 size_t markLength, FormChoice choice, size_t piece, OpenSource& text) {
+  TextComposer& composer = *calls.composer;
+  TextPageResult result;
+  const bool lenient = choice == FormChoice::Named;
+  bool nonAscii = false;
+  bool again = true;
+  while (again) {
+    again = false;
+    composer.BeginScan();
+    if (reader != nullptr) {
+      const Step step = DecodedPass(
+          form, calls, *reader, markLength, piece, lenient,
+          [&composer](TextView units) { composer.Scan(units); }, nonAscii);
+      if (step == Step::Stopped) return Ended(TextPageResult::Stopped);
+      if (step != Step::Done) {
+        form = Form::Gbk;
+        again = true;
+        continue;
+      }
+    }
+    composer.EndScan();
+    const TextForm shown = reader != nullptr ? Reported(form, nonAscii) : TextForm::None;
+    PageEncoding encoding = calls.encodingNow();
+    for (;;) {
+      PageOutput out(page, encoding, piece);
+      EncodedPieces pieces{out, encoding, out.Reserve(out.Start(), 3)};
+      if (encoding != PageEncoding::Gb2312) {
+        std::memcpy(pieces.o, "\xEF\xBB\xBF", 3);
+        pieces.o += 3;
+      }
+      Text composed;
+      composer.Begin(shown, composed);
+      pieces.Put(composed);
+      if (reader != nullptr) {
+        bool unused = false;
+        const std::function<void(TextView)> take = [&](TextView units) {
+          composer.Compose(units, composed);
+          pieces.Put(composed);
+        };
+        const Step step = DecodedPass(form, calls, *reader, markLength, piece, lenient, take, unused);
+        if (step == Step::Stopped) return Ended(TextPageResult::Stopped);
+        if (step != Step::Done) {
+          form = Form::Gbk;
+          again = true;
+          break;
+        }
+      }
+      composer.Finish(composed);
+      pieces.Put(composed);
+      if (const PageEncoding now = calls.encodingNow(); now != encoding) {
+        encoding = now;
+        continue;
+      }
+      text.Close();
+      result.form = shown;
+      result.choice = reader != nullptr ? choice : FormChoice::None;
+      result.lost = encoding == PageEncoding::Gb2312 ? pieces.lost : 0;
+      result.bytes = out.Commit(pieces.o);
+      result.pageNo = out.Number();
+      return result;
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 TextPageResult WriteTextPage(TextView source, int16_t sourceNo, TextView page, const TextPageParts& parts,
@@ -922,6 +1119,10 @@ TextPageResult WriteTextPage(TextView source, int16_t sourceNo, TextView page, c
   if (length > INT32_MAX) Raise(err::kOutOfMemory);
 
   TextPageResult result;
+  if (length <= 0 && calls.composer != nullptr) {
+    text.Close();
+    return WriteComposedPage(page, calls, nullptr, Form::Gbk, 0, FormChoice::None, piece, text);
+  }
   if (length <= 0) {
     // The page of an empty text, which has no line to call the hook for.
     text.Close();
@@ -959,6 +1160,9 @@ TextPageResult WriteTextPage(TextView source, int16_t sourceNo, TextView page, c
     choice = FormChoice::Detection;
   }
 
+  if (calls.composer != nullptr) {
+    return WriteComposedPage(page, calls, &reader, form, markLength, choice, piece, text);
+  }
   PageEncoding encoding = calls.encodingNow();
   for (;;) {
     const Markup m = MarkupFor(parts, encoding);

@@ -34,6 +34,24 @@ struct TextPageParts {
 // true to go on, false to stop.
 using LineHook = std::function<bool()>;
 
+// A page style composed from the decoded text rather than from its bytes,
+// in two passes: the text goes to it once to be looked at, then again to be
+// composed. The text comes in pieces cut anywhere but inside a surrogate
+// pair, its line ends as they stood; a text that turns out to be in another
+// form than it seemed starts a pass again. The page it composes goes out in
+// the chosen encoding, a piece at a time.
+class TextComposer {
+ public:
+  virtual ~TextComposer() = default;
+  virtual void BeginScan() = 0;
+  virtual void Scan(TextView piece) = 0;
+  virtual void EndScan() = 0;
+  // `form` is how the text was read, known after the first pass.
+  virtual void Begin(TextForm form, Text& page) = 0;
+  virtual void Compose(TextView piece, Text& page) = 0;
+  virtual void Finish(Text& page) = 0;
+};
+
 struct TextPageCalls {
   LineHook lineHook;
   // The page encoding the options show now: asked when the page begins and
@@ -48,6 +66,8 @@ struct TextPageCalls {
   // How a text without a mark is read, when the user named it; else its
   // first bytes decide.
   std::optional<Reading> named = std::nullopt;
+  // A page style of its own; none: the page of `parts`, in one pass.
+  TextComposer* composer = nullptr;
 };
 
 struct TextPageResult {

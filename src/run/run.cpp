@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <map>
 #include <new>
 #include <set>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include "files/listing.h"
 #include "files/names.h"
 #include "page/page.h"
+#include "page/reader_page.h"
 #include "picture/image_property.h"
 #include "platform/file_time.h"
 #include "platform/files.h"
@@ -69,6 +71,42 @@ Text PicturePage(const ImageProperty& probe, TextView charset, TextView title, T
   int32_t width = 0, height = 0;
   ShownSize(probe, width, height);
   return ComposePicturePage(charset, title, GetNameWithSuffix(path), width, height);
+}
+
+// The reading layout's composer, as the streamed text page takes one.
+class ReaderComposer final : public TextComposer {
+ public:
+  explicit ReaderComposer(ReaderPageInfo info) : info_(std::move(info)) {}
+  void BeginScan() override { page_.BeginScan(); }
+  void Scan(TextView piece) override { page_.Scan(piece); }
+  void EndScan() override { page_.EndScan(); }
+  void Begin(TextForm form, Text& page) override {
+    info_.traditional = form == TextForm::Big5;
+    page_.Begin(info_, page);
+  }
+  void Compose(TextView piece, Text& page) override { page_.Compose(piece, page); }
+  void Finish(Text& page) override { page_.Finish(page); }
+
+ private:
+  ReaderPageInfo info_;
+  ReaderTextPage page_;
+};
+
+// For each collected file, the text pages before and after it in its
+// folder, in the run's order, by file name; empty where there is none.
+std::vector<std::pair<Text, Text>> TextNeighbours(const std::vector<Text>& files) {
+  std::vector<std::pair<Text, Text>> neighbours(files.size());
+  std::map<Text, size_t> lastInFolder;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (LowerAscii(TriperSuffix(files[i])) != kTextKind) continue;
+    const Text folder = files[i].substr(0, files[i].find_last_of(kSep) + 1);
+    if (const auto before = lastInFolder.find(folder); before != lastInFolder.end()) {
+      neighbours[i].first = GetNameWithSuffix(TriperName(files[before->second]) + u".html");
+      neighbours[before->second].second = GetNameWithSuffix(TriperName(files[i]) + u".html");
+    }
+    lastInFolder[folder] = i;
+  }
+  return neighbours;
 }
 
 PageReport::Picture FactsOf(const ImageProperty& probe) {
@@ -201,6 +239,8 @@ End Conversion::Convert() {
                                 [this] { return EncodingNow(host); }, &state.lStart, &state.lPos,
                                 options.textForm};
   FileTable& files = FileTable::Instance();
+  const std::vector<std::pair<Text, Text>> neighbours =
+      options.reader ? TextNeighbours(state.sFiles) : std::vector<std::pair<Text, Text>>();
 
   const int16_t last = state.iFiles;
   for (int16_t i = 0; i <= last; i = Add16(i, 1)) {
@@ -248,7 +288,13 @@ End Conversion::Convert() {
       // page is ever whole in memory.
       state.sHtml.clear();
       state.iFileNo = files.FreeFile();
-      const TextPageResult text = WriteTextPage(p, state.iFileNo, path, TextParts(charset, title), textCalls);
+      std::optional<ReaderComposer> reader;
+      TextPageCalls calls = textCalls;
+      if (options.reader) {
+        const auto& [previous, next] = neighbours[static_cast<size_t>(i)];
+        calls.composer = &reader.emplace(ReaderPageInfo{charset, title, false, previous, next});
+      }
+      const TextPageResult text = WriteTextPage(p, state.iFileNo, path, TextParts(charset, title), calls);
       switch (text.kind) {
         case TextPageResult::Refused:
           host.ShowMessage(Text(msg::kRefusedFormat), MessageKind::Plain, Text(msg::kNoticeTitle));

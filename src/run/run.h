@@ -23,6 +23,10 @@ struct RunOptions {
   std::optional<Text> indexName;
   // How a text without a mark is read; none: as its first bytes suggest.
   std::optional<Reading> textForm;
+  // Text pages in the reading layout: paragraphs, chapter headings with a
+  // contents list, links to the folder's previous and next text, a style
+  // sheet for screens of any size. Off: every page as it always was.
+  bool reader = false;
 };
 
 // How a run ended. The host has been told already (status line, message, the

@@ -3,13 +3,13 @@
 // every index page parsed as XML with libxml2, which only the Linux build
 // has.
 
+#include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
+#include <algorithm>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -181,6 +181,79 @@ TEST_P(IndexTest, EveryIndexIsWellFormedAndEveryLinkResolves) {
 
 INSTANTIATE_TEST_SUITE_P(Encodings, IndexTest,
                          testing::Values(IndexCase{"Utf8", "utf-8", "UTF-8"}, IndexCase{"Gb2312", "gb2312", "GBK"}),
+                         test::CaseName());
+
+// ---------------------------------------------------------------------------
+// Reader pages: well-formed in their declared charset, every "#" link to an
+// anchor of the page, previous and next through the folder's texts in order.
+
+void CollectIds(xmlNode* node, std::vector<std::string>& ids) {
+  for (; node != nullptr; node = node->next) {
+    if (node->type == XML_ELEMENT_NODE) {
+      if (xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>("id"))) {
+        ids.emplace_back(reinterpret_cast<const char*>(value));
+        xmlFree(value);
+      }
+    }
+    CollectIds(node->children, ids);
+  }
+}
+
+// The links of the reader page at `path` that lead to other pages, in order;
+// each link within the page is checked against the page's anchors.
+std::vector<std::string> CheckReaderPage(const fs::path& path, const char* encoding) {
+  const std::string bytes = test::ReadBytes(path);
+  xmlDoc* doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding,
+                              XML_PARSE_NONET | XML_PARSE_NOWARNING);
+  std::vector<std::string> pages;
+  EXPECT_NE(doc, nullptr) << path << " is not well-formed";
+  if (doc == nullptr) return pages;
+  std::vector<std::string> links, ids;
+  CollectLinks(xmlDocGetRootElement(doc), links);
+  CollectIds(xmlDocGetRootElement(doc), ids);
+  xmlFreeDoc(doc);
+  for (const std::string& link : links) {
+    if (link.starts_with("#")) {
+      EXPECT_NE(std::find(ids.begin(), ids.end(), link.substr(1)), ids.end()) << path << ": " << link;
+    } else {
+      EXPECT_TRUE(fs::is_regular_file(path.parent_path() / Unescape(link))) << path << ": " << link;
+      pages.push_back(link);
+    }
+  }
+  return pages;
+}
+
+class ReaderTest : public testing::TestWithParam<IndexCase> {};
+
+TEST_P(ReaderTest, PagesAreWellFormedAndLinkPreviousAndNextInOrder) {
+  test::TempDir dir;
+  dir.Write("书/第10章.txt", "第十章 & <终>\r\n\x01正文");
+  dir.Write("书/第2章.txt", "\xEF\xBB\xBF第一卷 上\n第1节 甲\n　　正文 a<b\n\n第2节 乙\n第3节 丙\n");
+  dir.Write("书/第9章.txt", "");
+  dir.Write("书/封面.gif", Gif(40, 30));
+  dir.Write("书/插图/图.txt", "独自一篇");
+  const Result r = RunCli({"--reader", "-e", GetParam().encoding}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const char* xml = GetParam().xmlEncoding;
+  using Links = std::vector<std::string>;
+  EXPECT_EQ(CheckReaderPage(dir.Path() / "书/第2章.html", xml),
+            (Links{"%E7%AC%AC9%E7%AB%A0.html", "%E7%AC%AC9%E7%AB%A0.html"}));
+  EXPECT_EQ(CheckReaderPage(dir.Path() / "书/第9章.html", xml),
+            (Links{"%E7%AC%AC2%E7%AB%A0.html", "%E7%AC%AC10%E7%AB%A0.html", "%E7%AC%AC2%E7%AB%A0.html",
+                   "%E7%AC%AC10%E7%AB%A0.html"}));
+  EXPECT_EQ(CheckReaderPage(dir.Path() / "书/第10章.html", xml),
+            (Links{"%E7%AC%AC9%E7%AB%A0.html", "%E7%AC%AC9%E7%AB%A0.html"}));
+  EXPECT_EQ(CheckReaderPage(dir.Path() / "书/插图/图.html", xml), Links{});
+  const std::string chapters = dir.Read("书/第2章.html");
+  EXPECT_NE(chapters.find("<a href=\"#c4\">"), std::string::npos);
+  EXPECT_NE(dir.Read("书/第10章.html").find("&amp; &lt;"), std::string::npos);
+  // Pictures keep their page.
+  EXPECT_EQ(dir.Read("书/封面.html").find("viewport"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, ReaderTest,
+                         testing::Values(IndexCase{"Utf8", "utf-8", "UTF-8"},
+                                         IndexCase{"Gb2312", "gb2312", "GBK"}),
                          test::CaseName());
 
 }  // namespace

@@ -68,6 +68,7 @@ struct BatchArgsCase {
   std::vector<std::string> args;
   bool dryRun, update, json, quiet;
   std::optional<std::string> index;
+  bool reader = false;
 };
 
 class BatchArguments : public testing::TestWithParam<BatchArgsCase> {};
@@ -82,17 +83,25 @@ TEST_P(BatchArguments, FillTheOptions) {
   EXPECT_EQ(parsed.options.json, c.json);
   EXPECT_EQ(parsed.options.quiet, c.quiet);
   EXPECT_EQ(parsed.options.index, c.index);
+  EXPECT_EQ(parsed.options.reader, c.reader);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Parse, BatchArguments,
-    testing::Values(BatchArgsCase{"NoneOfThem", {"d"}, false, false, false, false, std::nullopt},
-                    BatchArgsCase{"LongForms", {"--dry-run", "--update", "--json", "--quiet", "d"}, true, true, true,
-                                  true, std::nullopt},
-                    BatchArgsCase{"ShortFormsGrouped", {"-uqy", "d"}, false, true, false, true, std::nullopt},
-                    BatchArgsCase{"Silent", {"--silent", "d"}, false, false, false, true, std::nullopt},
-                    BatchArgsCase{"IndexDefault", {"--index", "d"}, false, false, false, false, "index.html"},
-                    BatchArgsCase{"IndexNamed", {"--index=目录.HTM", "d"}, false, false, false, false, "目录.HTM"}),
+    testing::Values(
+        BatchArgsCase{"NoneOfThem", {"d"}, false, false, false, false, std::nullopt},
+        BatchArgsCase{"LongForms",
+                      {"--dry-run", "--update", "--json", "--quiet", "d"},
+                      true,
+                      true,
+                      true,
+                      true,
+                      std::nullopt},
+        BatchArgsCase{"ShortFormsGrouped", {"-uqy", "d"}, false, true, false, true, std::nullopt},
+        BatchArgsCase{"Silent", {"--silent", "d"}, false, false, false, true, std::nullopt},
+        BatchArgsCase{"IndexDefault", {"--index", "d"}, false, false, false, false, "index.html"},
+        BatchArgsCase{"IndexNamed", {"--index=目录.HTM", "d"}, false, false, false, false, "目录.HTM"},
+        BatchArgsCase{"Reader", {"--reader", "-u", "d"}, false, true, false, false, std::nullopt, true}),
     test::CaseName());
 
 struct FromCase {
@@ -157,9 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UsageTest, HelpIsChineseWithTheOptionsAndAnExampleRun) {
   const std::string usage = UsageText();
   EXPECT_TRUE(usage.starts_with("用法：quillmere-cli [选项] 文件夹\n"));
-  for (const char* option : {"-e, --encoding gb2312|utf-8", "--flat", "-y, --yes", "-n, --no", "-u, --update",
-                             "--dry-run", "--json", "--index[=名字]", "--from 编码", "encoding_chosen_by", "-q, --quiet, --silent", "_base64",
-                             "-h, --help", "--version", "示例：", "已经干完！"}) {
+  for (const char* option :
+       {"-e, --encoding gb2312|utf-8", "--flat", "-y, --yes", "-n, --no", "-u, --update", "--dry-run",
+        "--json", "--index[=名字]", "--reader", "--from 编码", "encoding_chosen_by", "-q, --quiet, --silent",
+        "_base64", "-h, --help", "--version", "示例：", "已经干完！"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_TRUE(usage.ends_with("\n\n主页：http://www.example.com\n")) << usage;

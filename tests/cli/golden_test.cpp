@@ -2,9 +2,9 @@
 // it reads (GBK, GB18030 with four-byte sequences, Big5, UTF-8 with and
 // without its mark, UTF-16 both ways and without a mark, empty)
 // and pictures of the four kinds, with its index pages, in both page
-// encodings: byte for byte the pages committed in golden/, which the Linux
-// program wrote. Each system's program must write exactly these bytes, so a
-// differing byte on either system fails.
+// encodings, and in the reading layout (golden/reader/): byte for byte the pages committed in golden/, which
+// the Linux program wrote. Each system's program must write exactly these bytes, so a differing byte on
+// either system fails.
 //
 // After a change that is meant to change pages, write them anew on Linux:
 //   QUILL_UPDATE_GOLDEN=1 build/debug/tests/cli/cli_tests --gtest_filter='Golden*'
@@ -87,6 +87,7 @@ size_t FirstDifference(const std::string& a, const std::string& b) {
 struct GoldenCase {
   const char* name;
   const char* encoding;
+  bool reader = false;  // the reading layout, its pages in golden/reader/
 };
 
 class GoldenPages : public testing::TestWithParam<GoldenCase> {};
@@ -95,10 +96,12 @@ TEST_P(GoldenPages, AreWrittenByteForByte) {
   test::TempDir dir;
   WriteSources(dir);
   const fs::path folder = dir.Path() / test::Utf8Path("文集");
-  const Result r = RunCli({"--index", "-e", GetParam().encoding, test::PathBytes(folder)});
+  const Result r = RunCli(
+      {GetParam().reader ? "--reader" : "--index", "-e", GetParam().encoding, test::PathBytes(folder)});
   ASSERT_EQ(r.code, 0) << r.err;
   const std::map<std::string, std::string> written = PagesIn(folder);
-  const fs::path golden = fs::path(__FILE__).parent_path() / "golden" / GetParam().encoding;
+  const fs::path golden =
+      fs::path(__FILE__).parent_path() / "golden" / (GetParam().reader ? "reader" : "") / GetParam().encoding;
 
   if (std::getenv("QUILL_UPDATE_GOLDEN") != nullptr) {
     fs::remove_all(golden);
@@ -121,7 +124,9 @@ TEST_P(GoldenPages, AreWrittenByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, GoldenPages,
-                         testing::Values(GoldenCase{"Gb2312", "gb2312"}, GoldenCase{"Utf8", "utf-8"}),
+                         testing::Values(GoldenCase{"Gb2312", "gb2312"}, GoldenCase{"Utf8", "utf-8"},
+                                         GoldenCase{"ReaderGb2312", "gb2312", true},
+                                         GoldenCase{"ReaderUtf8", "utf-8", true}),
                          test::CaseName());
 
 }  // namespace
