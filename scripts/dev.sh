@@ -29,6 +29,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64 googletest wine wine64
   icoutils nsis fonts-wqy-microhei fonts-wine
   fortunes-zh opencc
+  chromium
 )
 
 install_packages() {

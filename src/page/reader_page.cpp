@@ -35,6 +35,9 @@ constexpr TextView kStyle =
     u".toc li { margin: 0.3em 0; }\r\n"
     u".toc li.sub { padding-left: 2em; }\r\n"
     u".more { text-indent: 0; color: #666; }\r\n"
+    u".picture { text-align: center; margin: 1em 0; }\r\n"
+    u".picture img { max-width: 100%; height: auto; }\r\n"
+    u".caption { text-indent: 0; text-align: center; }\r\n"
     u"@media (prefers-color-scheme: dark) {\r\n"
     u"  body { color: #ddd8ce; background: #1b1b1d; }\r\n"
     u"  a { color: #8ab4f8; }\r\n"
@@ -95,6 +98,36 @@ bool TitleFollows(TextView marker, TextView rest, bool joined) {
 TextView TrimEnd(TextView line) {
   while (!line.empty() && IsSeparator(line.back()) && line.back() != u'.') line.remove_suffix(1);
   return line;
+}
+
+// "上一篇 · 下一篇", each side only where there is a page.
+void Navigation(const ReaderPageInfo& info, Text& page) {
+  if (info.previous.empty() && info.next.empty()) return;
+  page += u"<div class=\"nav\">";
+  if (!info.previous.empty())
+    page += u"<a href=\"" + PercentEncode(info.previous) + u"\" rel=\"prev\">上一篇</a>";
+  if (!info.previous.empty() && !info.next.empty()) page += u" · ";
+  if (!info.next.empty()) page += u"<a href=\"" + PercentEncode(info.next) + u"\" rel=\"next\">下一篇</a>";
+  page += u"</div>\r\n";
+}
+
+// Everything up to the body's first navigation, and that; gives the title
+// escaped.
+Text ReaderHead(const ReaderPageInfo& info, Text& page) {
+  const TextView lang = info.traditional ? u"zh-Hant" : u"zh-Hans";
+  Text title;
+  AppendXmlText(title, info.title);
+  page += kDocType;
+  page += u"\r\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"" + Text(lang) + u"\" xml:lang=\"" +
+          Text(lang) + u"\">\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" +
+          info.charset + u"\" />\r\n";
+  page += u"<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />\r\n";
+  page += u"<meta name=\"color-scheme\" content=\"light dark\" />\r\n";
+  page += u"<title>" + title + u"</title>\r\n";
+  page += kStyle;
+  page += u"</head>\r\n\r\n<body>\r\n";
+  Navigation(info, page);
+  return title;
 }
 
 }  // namespace
@@ -284,16 +317,6 @@ void ReaderTextPage::EndLine(Text* page) {
   long_ = false;
 }
 
-void ReaderTextPage::Navigation(Text& page) const {
-  if (info_.previous.empty() && info_.next.empty()) return;
-  page += u"<div class=\"nav\">";
-  if (!info_.previous.empty())
-    page += u"<a href=\"" + PercentEncode(info_.previous) + u"\" rel=\"prev\">上一篇</a>";
-  if (!info_.previous.empty() && !info_.next.empty()) page += u" · ";
-  if (!info_.next.empty()) page += u"<a href=\"" + PercentEncode(info_.next) + u"\" rel=\"next\">下一篇</a>";
-  page += u"</div>\r\n";
-}
-
 void ReaderTextPage::Begin(const ReaderPageInfo& info, Text& page) {
   info_ = info;
   head_.clear();
@@ -301,19 +324,7 @@ void ReaderTextPage::Begin(const ReaderPageInfo& info, Text& page) {
   long_ = false;
   high_ = 0;
   heading_ = 0;
-  const TextView lang = info.traditional ? u"zh-Hant" : u"zh-Hans";
-  Text title;
-  AppendXmlText(title, info.title);
-  page += kDocType;
-  page += u"\r\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"" + Text(lang) + u"\" xml:lang=\"" +
-          Text(lang) + u"\">\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" +
-          info.charset + u"\" />\r\n";
-  page += u"<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />\r\n";
-  page += u"<meta name=\"color-scheme\" content=\"light dark\" />\r\n";
-  page += u"<title>" + title + u"</title>\r\n";
-  page += kStyle;
-  page += u"</head>\r\n\r\n<body>\r\n";
-  Navigation(page);
+  const Text title = ReaderHead(info, page);
   page += u"<h1>" + title + u"</h1>\r\n";
   if (headings_ >= 2) {
     page += u"<ul class=\"toc\">\r\n";
@@ -341,8 +352,35 @@ void ReaderTextPage::Compose(TextView piece, Text& page) {
 void ReaderTextPage::Finish(Text& page) {
   high_ = 0;
   EndLine(&page);
-  Navigation(page);
+  Navigation(info_, page);
   page += u"</body>\r\n</html>\r\n";
+}
+
+Text ComposeReaderPicturePage(const ReaderPageInfo& info, TextView pictureName, int32_t width,
+                              int32_t height) {
+  Text page;
+  ReaderHead(info, page);
+  // The name as text and as an attribute: what XML cannot hold left out,
+  // the double quote as a reference.
+  Text name;
+  size_t from = 0;
+  for (size_t quote = pictureName.find(u'"'); quote != TextView::npos; quote = pictureName.find(u'"', from)) {
+    AppendXmlText(name, pictureName.substr(from, quote - from));
+    name += u"&quot;";
+    from = quote + 1;
+  }
+  AppendXmlText(name, pictureName.substr(from));
+  // The size stays declared, so the page does not move as the picture
+  // comes; the style sheet fits it to the screen, its proportions kept.
+  const Text size = width > 0 && height > 0
+                        ? u" width=\"" + Decimal(width) + u"\" height=\"" + Decimal(height) + u"\""
+                        : Text();
+  page += u"<div class=\"picture\"><img src=\"" + PercentEncode(pictureName) + u"\"" + size + u" alt=\"" +
+          name + u"\" /></div>\r\n";
+  page += u"<p class=\"caption\">" + name + u"</p>\r\n";
+  Navigation(info, page);
+  page += u"</body>\r\n</html>\r\n";
+  return page;
 }
 
 Text ComposeReaderPage(const ReaderPageInfo& info, TextView text) {

@@ -75,7 +75,6 @@ class ReaderTextPage {
   };
   void Feed(TextView piece, Text* page);
   void EndLine(Text* page);
-  void Navigation(Text& page) const;
 
   // The line being read: its start, up to one unit beyond a heading's
   // length, and whether it has grown past that (a paragraph, open in the
@@ -93,6 +92,12 @@ class ReaderTextPage {
   uint64_t heading_ = 0;  // the second pass: headings written so far
   ReaderPageInfo info_;
 };
+
+// A picture's page in the reading layout: the picture fitted to the screen
+// (`width` and `height` as the picture is shown, declared when known), its
+// file name under it, and the folder's previous and next picture.
+Text ComposeReaderPicturePage(const ReaderPageInfo& info, TextView pictureName, int32_t width,
+                              int32_t height);
 
 // Both passes over a text in memory.
 Text ComposeReaderPage(const ReaderPageInfo& info, TextView text);

@@ -67,9 +67,15 @@ TextPageParts TextParts(TextView charset, TextView title) {
   return {BeginTextPage(charset, title), Text(kTextPageEnd), Text(kPairOfSpacesMarkup), Text(kLineEndMarkup)};
 }
 
-Text PicturePage(const ImageProperty& probe, TextView charset, TextView title, TextView path) {
+// The picture's page; `reader` holds its neighbours in the reading layout.
+Text PicturePage(const ImageProperty& probe, TextView charset, TextView title, TextView path,
+                 const std::pair<Text, Text>* reader) {
   int32_t width = 0, height = 0;
   ShownSize(probe, width, height);
+  if (reader != nullptr) {
+    return ComposeReaderPicturePage({Text(charset), Text(title), false, reader->first, reader->second},
+                                    GetNameWithSuffix(path), width, height);
+  }
   return ComposePicturePage(charset, title, GetNameWithSuffix(path), width, height);
 }
 
@@ -92,19 +98,20 @@ class ReaderComposer final : public TextComposer {
   ReaderTextPage page_;
 };
 
-// For each collected file, the text pages before and after it in its
-// folder, in the run's order, by file name; empty where there is none.
-std::vector<std::pair<Text, Text>> TextNeighbours(const std::vector<Text>& files) {
+// For each collected file, the pages of its kind (texts, or pictures) before
+// and after it in its folder, in the run's order, by file name; empty where
+// there is none.
+std::vector<std::pair<Text, Text>> Neighbours(const std::vector<Text>& files) {
   std::vector<std::pair<Text, Text>> neighbours(files.size());
-  std::map<Text, size_t> lastInFolder;
+  std::map<std::pair<Text, bool>, size_t> lastInFolder;
   for (size_t i = 0; i < files.size(); ++i) {
-    if (LowerAscii(TriperSuffix(files[i])) != kTextKind) continue;
-    const Text folder = files[i].substr(0, files[i].find_last_of(kSep) + 1);
-    if (const auto before = lastInFolder.find(folder); before != lastInFolder.end()) {
+    const std::pair<Text, bool> key{files[i].substr(0, files[i].find_last_of(kSep) + 1),
+                                    LowerAscii(TriperSuffix(files[i])) == kTextKind};
+    if (const auto before = lastInFolder.find(key); before != lastInFolder.end()) {
       neighbours[i].first = GetNameWithSuffix(TriperName(files[before->second]) + u".html");
       neighbours[before->second].second = GetNameWithSuffix(TriperName(files[i]) + u".html");
     }
-    lastInFolder[folder] = i;
+    lastInFolder[key] = i;
   }
   return neighbours;
 }
@@ -240,7 +247,7 @@ End Conversion::Convert() {
                                 options.textForm};
   FileTable& files = FileTable::Instance();
   const std::vector<std::pair<Text, Text>> neighbours =
-      options.reader ? TextNeighbours(state.sFiles) : std::vector<std::pair<Text, Text>>();
+      options.reader ? Neighbours(state.sFiles) : std::vector<std::pair<Text, Text>>();
 
   const int16_t last = state.iFiles;
   for (int16_t i = 0; i <= last; i = Add16(i, 1)) {
@@ -274,7 +281,8 @@ End Conversion::Convert() {
       host.PumpEvents();
       probe.ReadImageInfo(p);
       report.picture = FactsOf(probe);
-      state.sHtml = PicturePage(probe, charset, title, p);
+      state.sHtml = PicturePage(probe, charset, title, p,
+                                options.reader ? &neighbours[static_cast<size_t>(i)] : nullptr);
       if (state.bStop != kFalse) {
         EndRun(state, host);
         return End::Stopped;

@@ -185,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(Encodings, IndexTest,
 
 // ---------------------------------------------------------------------------
 // Reader pages: well-formed in their declared charset, every "#" link to an
-// anchor of the page, previous and next through the folder's texts in order.
+// anchor of the page, previous and next through the folder's texts, and its
+// pictures, in order.
 
 void CollectIds(xmlNode* node, std::vector<std::string>& ids) {
   for (; node != nullptr; node = node->next) {
@@ -231,6 +232,7 @@ TEST_P(ReaderTest, PagesAreWellFormedAndLinkPreviousAndNextInOrder) {
   dir.Write("书/第2章.txt", "\xEF\xBB\xBF第一卷 上\n第1节 甲\n　　正文 a<b\n\n第2节 乙\n第3节 丙\n");
   dir.Write("书/第9章.txt", "");
   dir.Write("书/封面.gif", Gif(40, 30));
+  dir.Write("书/p2.gif", Gif(40, 30));
   dir.Write("书/插图/图.txt", "独自一篇");
   const Result r = RunCli({"--reader", "-e", GetParam().encoding}, dir);
   ASSERT_EQ(r.code, 0) << r.err;
@@ -247,8 +249,11 @@ TEST_P(ReaderTest, PagesAreWellFormedAndLinkPreviousAndNextInOrder) {
   const std::string chapters = dir.Read("书/第2章.html");
   EXPECT_NE(chapters.find("<a href=\"#c4\">"), std::string::npos);
   EXPECT_NE(dir.Read("书/第10章.html").find("&amp; &lt;"), std::string::npos);
-  // Pictures keep their page.
-  EXPECT_EQ(dir.Read("书/封面.html").find("viewport"), std::string::npos);
+  // Pictures link to the folder's other pictures, not to its texts.
+  EXPECT_EQ(CheckReaderPage(dir.Path() / "书/封面.html", xml),
+            (Links{"p2.html", "%E5%B0%81%E9%9D%A2.gif", "p2.html"}));
+  EXPECT_EQ(CheckReaderPage(dir.Path() / "书/p2.html", xml),
+            (Links{"%E5%B0%81%E9%9D%A2.html", "p2.gif", "%E5%B0%81%E9%9D%A2.html"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, ReaderTest,

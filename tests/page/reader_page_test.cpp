@@ -138,6 +138,23 @@ TEST(ReaderPage, ContentsListIsCappedButEveryHeadingKeepsItsAnchor) {
   EXPECT_NE(page.find(u"共 " + last + u" 个"), Text::npos);
 }
 
+TEST(ReaderPage, PictureIsFittedNamedAndLinkedToItsNeighbours) {
+  const Text page =
+      ComposeReaderPicturePage({u"utf-8", u"图", false, {}, u"p 2.html"}, u"\"图\" & \x01x.png", 800, 600);
+  EXPECT_NE(page.find(u"<div class=\"picture\"><img src=\"%22%E5%9B%BE%22%20%26%20%01x.png\" width=\"800\" "
+                      u"height=\"600\" alt=\"&quot;图&quot; &amp; x.png\" /></div>\r\n<p "
+                      u"class=\"caption\">&quot;图&quot; "
+                      u"&amp; x.png</p>"),
+            Text::npos)
+      << ToUtf8(page);
+  EXPECT_NE(page.find(u".picture img { max-width: 100%; height: auto; }"), Text::npos);
+  EXPECT_NE(page.find(u"<a href=\"p%202.html\" rel=\"next\">下一篇</a>"), Text::npos);
+  // A size the probe did not find is left to the browser.
+  EXPECT_NE(ComposeReaderPicturePage({u"utf-8", u"t", false, {}, {}}, u"t.gif", 0, 0)
+                .find(u"<img src=\"t.gif\" alt="),
+            Text::npos);
+}
+
 // Pieces cut anywhere (but inside a pair) give the page of the whole text.
 TEST(ReaderPage, PiecesOfAnySizeGiveTheSamePage) {
   const Text text = u"　　第1章 开始\r\n" + Text(60, u'长') + u"<&>\U0001F600\r\n\r\n第2章\n尾";
