@@ -24,7 +24,7 @@ constexpr TextView kStyle =
     u"  color: #222; background: #faf8f3; overflow-wrap: break-word; word-wrap: break-word; }\r\n"
     u":lang(zh-Hant) body, body:lang(zh-Hant) { font-family: \"PingFang TC\", \"Hiragino Sans CNS\",\r\n"
     u"    \"Microsoft JhengHei\", \"Noto Sans CJK TC\", \"Source Han Sans TC\", sans-serif; }\r\n"
-    u"p { margin: 0 0 0.6em; text-indent: 2em; text-align: justify; }\r\n"
+    u"p { margin: 0 0 0.6em; text-indent: 2em; }\r\n"
     u"h1, h2, h3 { line-height: 1.4; text-align: center; }\r\n"
     u"h1 { font-size: 1.6em; margin: 1em 0; }\r\n"
     u"h2 { font-size: 1.3em; margin: 2em 0 1em; }\r\n"
