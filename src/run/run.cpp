@@ -24,6 +24,7 @@
 #include "platform/run_error.h"
 #include "run/index_plan.h"
 #include "run/messages.h"
+#include "run/reader_composer.h"
 
 namespace quill {
 namespace {
@@ -78,25 +79,6 @@ Text PicturePage(const ImageProperty& probe, TextView charset, TextView title, T
   }
   return ComposePicturePage(charset, title, GetNameWithSuffix(path), width, height);
 }
-
-// The reading layout's composer, as the streamed text page takes one.
-class ReaderComposer final : public TextComposer {
- public:
-  explicit ReaderComposer(ReaderPageInfo info) : info_(std::move(info)) {}
-  void BeginScan() override { page_.BeginScan(); }
-  void Scan(TextView piece) override { page_.Scan(piece); }
-  void EndScan() override { page_.EndScan(); }
-  void Begin(TextForm form, Text& page) override {
-    info_.traditional = form == TextForm::Big5;
-    page_.Begin(info_, page);
-  }
-  void Compose(TextView piece, Text& page) override { page_.Compose(piece, page); }
-  void Finish(Text& page) override { page_.Finish(page); }
-
- private:
-  ReaderPageInfo info_;
-  ReaderTextPage page_;
-};
 
 // For each collected file, the pages of its kind (texts, or pictures) before
 // and after it in its folder, in the run's order, by file name; empty where
