@@ -14,6 +14,7 @@
 #   the pictures            with head_pages (open, read 512 bytes,
 #                           close, write a page of the same length) goal: at most 1.2x
 #   the 100 MB texts        with iconv to the other encoding  goal: at most 0.5x
+#   (with --reader, the GBK text's page in the reading layout: at most 1.0x)
 #   (the Big5 text read as detection finds it, against iconv from Big5)
 #                           and with `cp` of the file         goal: at most 3x
 #   peak memory of the 100 MB and the 1 GB text, above the
@@ -89,7 +90,7 @@ echo "tree: $(du -sh "$tree" | cut -f1), big texts: $(du -sh "$work/big/big.txt"
   "$(du -sh "$work/big-utf8/big.txt" | cut -f1)" >&2
 
 clean_pages="find '$tree' '$work/pictures' '$work/big' '$work/big-utf8' '$work/big-big5' '$work/huge' -name '*.html' -delete"
-cli() { echo "'$QUILL_CLI' -e $1 '$2' 2>/dev/null"; }
+cli() { echo "'$QUILL_CLI' -e $1 ${3:-} '$2' 2>/dev/null"; }
 hyperfine --runs "$runs" --warmup 1 --export-csv "$work/tree.csv" \
   -n 'cp -r' --prepare "rm -rf '$work/copy'" "cp -r '$tree' '$work/copy'" \
   -n 'quillmere-cli tree gb2312' --prepare "$clean_pages" "$(cli gb2312 "$tree")" \
@@ -107,7 +108,9 @@ hyperfine --runs "$runs" --warmup 1 --export-csv "$work/big.csv" \
   -n 'iconv -f GBK -t UTF-8' --prepare "rm -f '$work/copy.txt'" \
   "iconv -f GBK -t UTF-8 '$work/big/big.txt' >'$work/copy.txt'" \
   -n 'quillmere-cli 100 MB GBK gb2312' --prepare "$clean_pages" "$(cli gb2312 "$work/big")" \
-  -n 'quillmere-cli 100 MB GBK utf-8' --prepare "$clean_pages" "$(cli utf-8 "$work/big")"
+  -n 'quillmere-cli 100 MB GBK utf-8' --prepare "$clean_pages" "$(cli utf-8 "$work/big")" \
+  -n 'quillmere-cli 100 MB GBK gb2312 --reader' --prepare "$clean_pages" "$(cli gb2312 "$work/big" --reader)" \
+  -n 'quillmere-cli 100 MB GBK utf-8 --reader' --prepare "$clean_pages" "$(cli utf-8 "$work/big" --reader)"
 # iconv stops at the mark, which the code page lacks; -c passes over it.
 hyperfine --runs "$runs" --warmup 1 --export-csv "$work/big-utf8.csv" \
   -n 'cp 100 MB UTF-8' --prepare "rm -f '$work/copy.txt'" "cp '$work/big-utf8/big.txt' '$work/copy.txt'" \
@@ -144,8 +147,9 @@ echo "ratios (wall clock decides; processor time is user and system):"
 ratios "$work/tree.csv" 'cp -r' 2.5 '(gb2312|utf-8)$'
 ratios "$work/tree.csv" 'cp -r' 4 'replacing$'
 ratios "$work/pictures.csv" 'head_pages' 1.2
-ratios "$work/big.csv" 'iconv -f GBK -t UTF-8' 0.5
-ratios "$work/big.csv" 'cp 100 MB GBK' 3
+ratios "$work/big.csv" 'iconv -f GBK -t UTF-8' 0.5 '(gb2312|utf-8)$'
+ratios "$work/big.csv" 'cp 100 MB GBK' 3 '(gb2312|utf-8)$'
+ratios "$work/big.csv" 'iconv -f GBK -t UTF-8' 1.0 'reader$'
 ratios "$work/big-utf8.csv" 'iconv -f UTF-8 -t GBK' 0.5
 ratios "$work/big-utf8.csv" 'cp 100 MB UTF-8' 3
 ratios "$work/big-big5.csv" 'iconv -f BIG5 -t UTF-8' 0.5
@@ -181,5 +185,7 @@ for encoding in gb2312 utf-8; do
   peak "quillmere-cli 100 MB UTF-8 $encoding" 32 "$QUILL_CLI" -e $encoding "$work/big-utf8"
   peak "quillmere-cli 100 MB Big5 $encoding" 32 "$QUILL_CLI" -e $encoding "$work/big-big5"
   peak "quillmere-cli 1 GB GBK $encoding" 32 "$QUILL_CLI" -e $encoding "$work/huge"
+  peak "quillmere-cli 100 MB GBK $encoding --reader" 32 "$QUILL_CLI" -e $encoding --reader "$work/big"
+  peak "quillmere-cli 1 GB GBK $encoding --reader" 32 "$QUILL_CLI" -e $encoding --reader "$work/huge"
 done
 peak "cp -r tree" "" cp -r "$tree" "$work/copy2"
