@@ -964,21 +964,30 @@ class DecodedUnits {
  private:
   static size_t Length(Byte lead) { return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
 
+  // The bytes are the fused loop's own UTF-8, always in standard form, so
+  // each lead byte tells its sequence's length.
   void Decode(const Byte* p, size_t n) {
+    const size_t from = units_.size();
+    units_.resize(from + n);
+    char16_t* o = units_.data() + from;
     for (size_t i = 0; i < n;) {
-      if (p[i] < 0x80) {
-        units_.push_back(p[i++]);
-        continue;
+      const Byte b = p[i];
+      if (b < 0x80) {
+        *o++ = b;
+        ++i;
+      } else if (b < 0xE0) {
+        *o++ = static_cast<char16_t>((b & 0x1F) << 6 | (p[i + 1] & 0x3F));
+        i += 2;
+      } else if (b < 0xF0) {
+        *o++ = static_cast<char16_t>((b & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F));
+        i += 3;
+      } else {
+        const char32_t value = (b & 0x07u) << 18 | (p[i + 1] & 0x3Fu) << 12 | (p[i + 2] & 0x3Fu) << 6 | (p[i + 3] & 0x3Fu);
+        utf::PutUnits(value, [&o](char16_t unit) { *o++ = unit; });
+        i += 4;
       }
-      char32_t value = 0;
-      const size_t count = utf::DecodeStrict(p + i, n - i, value);
-      if (count == 0) {
-        ++i;  // never made: the fused loop writes only standard UTF-8
-        continue;
-      }
-      utf::PutUnits(value, [this](char16_t unit) { units_.push_back(unit); });
-      i += count;
     }
+    units_.resize(static_cast<size_t>(o - units_.data()));
   }
 
   const std::function<void(TextView)>& take_;

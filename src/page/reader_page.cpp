@@ -61,6 +61,10 @@ constexpr bool IsClausePunctuation(char16_t u) {
          u == u',' || u == u'!' || u == u'?' || u == u';';
 }
 
+// A unit that goes into a line as it is: no control, no line end, no
+// surrogate, no non-character.
+constexpr bool IsPlain(char16_t u) { return u >= 0x20 && (u < 0xD800 || (u >= 0xE000 && u < 0xFFFE)); }
+
 constexpr bool IsDigit(char16_t u) {
   return (u >= u'0' && u <= u'9') || (u >= u'\uFF10' && u <= u'\uFF19');
 }
@@ -182,32 +186,35 @@ TextView ParagraphText(TextView line) {
 }
 
 void AppendXmlText(Text& out, TextView text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t u = text[i];
-    switch (u) {
-      case u'&':
-        out += u"&amp;";
-        continue;
-      case u'<':
-        out += u"&lt;";
-        continue;
-      case u'>':
-        out += u"&gt;";
-        continue;
-      default:
-        break;
-    }
-    if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF) continue;
-    if (u >= 0xD800 && u <= 0xDBFF) {
-      if (i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-        out += text.substr(i, 2);
-        ++i;
-      }
+  const char16_t* t = text.data();
+  const size_t n = text.size();
+  size_t plain = 0;  // the start of the units not yet appended, which need nothing
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t u = t[i];
+    // Most units need nothing: one test sends the rest to a closer look.
+    if ((u >= 0x40 && u < 0xD800) || (u >= 0xE000 && u < 0xFFFE) || (u >= 0x20 && u < 0x40 && u != u'&' && u != u'<' &&
+                                                                     u != u'>')) {
       continue;
     }
-    if (u >= 0xDC00 && u <= 0xDFFF) continue;
-    out.push_back(u);
+    out.append(t + plain, i - plain);
+    plain = i + 1;
+    switch (u) {
+      case u'&': out += u"&amp;"; continue;
+      case u'<': out += u"&lt;"; continue;
+      case u'>': out += u"&gt;"; continue;
+      case u'\t':
+      case u'\n':
+      case u'\r': out.push_back(u); continue;
+      default: break;
+    }
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) {
+      out.append(t + i, 2);
+      ++i;
+      plain = i + 1;
+    }
+    // Anything else is what XML cannot hold, and is left out.
   }
+  out.append(t + plain, n - plain);
 }
 
 void ReaderTextPage::BeginScan() {
@@ -245,12 +252,14 @@ void ReaderTextPage::Feed(TextView piece, Text* page) {
       size_t end = i;
       while (end < piece.size() && piece[end] != u'\n' && piece[end] != u'\r') ++end;
       size_t stop = end;
-      if (stop == piece.size() && stop > i && piece[stop - 1] >= 0xD800 && piece[stop - 1] <= 0xDBFF) --stop;
+      if (stop == piece.size() && piece[stop - 1] >= 0xD800 && piece[stop - 1] <= 0xDBFF) --stop;
       if (page != nullptr) {
-        Text run;
-        if (high_ != 0) run.push_back(high_);
-        run += piece.substr(i, stop - i);
-        AppendXmlText(*page, run);
+        if (high_ != 0 && u >= 0xDC00 && u <= 0xDFFF) {
+          page->push_back(high_);
+          page->push_back(u);
+          ++i;
+        }
+        if (stop > i) AppendXmlText(*page, piece.substr(i, stop - i));
       }
       high_ = stop < end ? piece[stop] : 0;
       i = end - 1;
@@ -258,6 +267,15 @@ void ReaderTextPage::Feed(TextView piece, Text* page) {
     }
     if (leading_ && IsIndent(u)) continue;
     leading_ = false;
+    if (high_ == 0 && IsPlain(u)) {
+      // A stretch of units that need nothing, as far as a heading reaches.
+      const size_t room = kHeadingMaxUnits + 1 - head_.size();
+      size_t end = i + 1;
+      while (end < piece.size() && end - i < room && IsPlain(piece[end])) ++end;
+      head_.append(piece.data() + i, end - i);
+      i = end - 1;
+      u = 0;
+    }
     // A surrogate that is half of no pair is dropped here, so that a line
     // of them makes no paragraph.
     if (high_ != 0) {
