@@ -982,7 +982,8 @@ class DecodedUnits {
         *o++ = static_cast<char16_t>((b & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F));
         i += 3;
       } else {
-        const char32_t value = (b & 0x07u) << 18 | (p[i + 1] & 0x3Fu) << 12 | (p[i + 2] & 0x3Fu) << 6 | (p[i + 3] & 0x3Fu);
+        const char32_t value =
+            (b & 0x07u) << 18 | (p[i + 1] & 0x3Fu) << 12 | (p[i + 2] & 0x3Fu) << 6 | (p[i + 3] & 0x3Fu);
         utf::PutUnits(value, [&o](char16_t unit) { *o++ = unit; });
         i += 4;
       }

@@ -63,7 +63,9 @@ constexpr bool IsClausePunctuation(char16_t u) {
 
 // A unit that goes into a line as it is: no control, no line end, no
 // surrogate, no non-character.
-constexpr bool IsPlain(char16_t u) { return u >= 0x20 && (u < 0xD800 || (u >= 0xE000 && u < 0xFFFE)); }
+constexpr bool IsPlain(char16_t u) {
+  return u >= 0x20 && (u < 0xD800 || (u >= 0xE000 && u < 0xFFFE));
+}
 
 constexpr bool IsDigit(char16_t u) {
   return (u >= u'0' && u <= u'9') || (u >= u'\uFF10' && u <= u'\uFF19');
@@ -192,20 +194,29 @@ void AppendXmlText(Text& out, TextView text) {
   for (size_t i = 0; i < n; ++i) {
     const char16_t u = t[i];
     // Most units need nothing: one test sends the rest to a closer look.
-    if ((u >= 0x40 && u < 0xD800) || (u >= 0xE000 && u < 0xFFFE) || (u >= 0x20 && u < 0x40 && u != u'&' && u != u'<' &&
-                                                                     u != u'>')) {
+    if ((u >= 0x40 && u < 0xD800) || (u >= 0xE000 && u < 0xFFFE) ||
+        (u >= 0x20 && u < 0x40 && u != u'&' && u != u'<' && u != u'>')) {
       continue;
     }
     out.append(t + plain, i - plain);
     plain = i + 1;
     switch (u) {
-      case u'&': out += u"&amp;"; continue;
-      case u'<': out += u"&lt;"; continue;
-      case u'>': out += u"&gt;"; continue;
+      case u'&':
+        out += u"&amp;";
+        continue;
+      case u'<':
+        out += u"&lt;";
+        continue;
+      case u'>':
+        out += u"&gt;";
+        continue;
       case u'\t':
       case u'\n':
-      case u'\r': out.push_back(u); continue;
-      default: break;
+      case u'\r':
+        out.push_back(u);
+        continue;
+      default:
+        break;
     }
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) {
       out.append(t + i, 2);
