@@ -39,9 +39,12 @@ std::optional<Text> Big5InTwo(std::span<const unsigned char> in, size_t at) {
   return out;
 }
 
+// A byte-order mark decides before detection, and a UTF-32 one refuses the
+// text (00 00 FE FF among them, which no other mark begins with).
 bool Marked(std::span<const unsigned char> in) {
   return (in.size() >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF) ||
-         (in.size() >= 2 && ((in[0] == 0xFE && in[1] == 0xFF) || (in[0] == 0xFF && in[1] == 0xFE)));
+         (in.size() >= 2 && ((in[0] == 0xFE && in[1] == 0xFF) || (in[0] == 0xFF && in[1] == 0xFE))) ||
+         (in.size() >= 4 && in[0] == 0 && in[1] == 0 && in[2] == 0xFE && in[3] == 0xFF);
 }
 
 }  // namespace
