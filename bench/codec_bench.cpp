@@ -10,6 +10,10 @@
 //   peak_mib       growth of the peak resident memory over what the child
 //                  held at its start, in MiB: the same for a text of any size
 //   baseline_peak_mib  the same for the read and write back, about the file
+//   detect_share   time detection takes on the file's first bytes / time of
+//                  the path: what choosing the reading adds
+// A tree of many small texts (BM_SmallTexts) gives the same share for the
+// cost per file; a Big5 text goes the same path as the GBK one.
 // Decoding and encoding a whole text in memory (what the tests compare the
 // pages with) are given in bytes of the text file a second, beside a plain
 // memcpy of as many bytes.
@@ -23,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -34,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/chinese.h"
 #include "codec/decode.h"
 #include "codec/encode.h"
 #include "codec/text_page.h"
@@ -53,13 +59,18 @@ size_t TargetBytes() {
   return static_cast<size_t>(std::max(1L, value)) << 20;
 }
 
-// One line of the generated text: mostly Chinese or mostly ASCII, without a
-// pair of spaces, ended by CR LF.
-Text MakeLine(uint32_t seed) {
-  static const TextView kChinese[] = {u"春眠不觉晓，处处闻啼鸟。",   u"夜来风雨声，花落知多少。",
-                                      u"白日依山尽，黄河入海流。",   u"欲穷千里目，更上一层楼。",
-                                      u"床前明月光，疑是地上霜。",   u"举头望明月，低头思故乡。",
-                                      u"文件转换工具把文本变成网页", u"请选择编码并开始转换"};
+// One line of the generated text: mostly Chinese (simplified, or traditional
+// for Big5) or mostly ASCII, without a pair of spaces, ended by CR LF.
+Text MakeLine(uint32_t seed, bool traditional = false) {
+  static const TextView kSimplified[] = {u"春眠不觉晓，处处闻啼鸟。",   u"夜来风雨声，花落知多少。",
+                                         u"白日依山尽，黄河入海流。",   u"欲穷千里目，更上一层楼。",
+                                         u"床前明月光，疑是地上霜。",   u"举头望明月，低头思故乡。",
+                                         u"文件转换工具把文本变成网页", u"请选择编码并开始转换"};
+  static const TextView kTraditional[] = {u"春眠不覺曉，處處聞啼鳥。",   u"夜來風雨聲，花落知多少。",
+                                          u"白日依山盡，黃河入海流。",   u"欲窮千里目，更上一層樓。",
+                                          u"床前明月光，疑是地上霜。",   u"舉頭望明月，低頭思故鄉。",
+                                          u"文件轉換工具把文本變成網頁", u"請選擇編碼並開始轉換"};
+  const auto& kChinese = traditional ? kTraditional : kSimplified;
   static const TextView kAscii[] = {u"The quick brown fox jumps over the lazy dog.",
                                     u"Lorem ipsum dolor sit amet, consectetur adipiscing elit.",
                                     u"version 1.2.3 build 4567 (release)",
@@ -85,13 +96,42 @@ Text MakeLine(uint32_t seed) {
   return line;
 }
 
+// Big5 bytes of a text whose characters Big5 holds, from the decoder's own
+// table.
+std::string ToBig5(TextView text) {
+  static const std::vector<uint16_t> pairs = [] {
+    std::vector<uint16_t> t(0x10000);
+    for (unsigned lead = 0xFE; lead >= 0xA1; --lead) {
+      for (unsigned trail = 0xFE; trail >= 0x40; --trail) {
+        if (const uint32_t cp = Big5Pair(lead, trail); cp != 0 && cp < 0x10000) t[cp] = static_cast<uint16_t>(lead << 8 | trail);
+      }
+    }
+    return t;
+  }();
+  std::string out;
+  for (const char16_t u : text) {
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+    } else if (pairs[u] != 0) {
+      out += static_cast<char>(pairs[u] >> 8);
+      out += static_cast<char>(pairs[u] & 0xFF);
+    } else {
+      out += '?';
+    }
+  }
+  return out;
+}
+
 // The generated inputs in a temporary folder, removed at exit.
 struct Inputs {
   fs::path dir;
   fs::path gbk;   // no mark
   fs::path utf8;  // with a mark, the same text
+  fs::path big5;  // no mark, the same lines in traditional characters
+  fs::path small; // a folder of small GBK and Big5 texts
   size_t gbkSize = 0;
   size_t utf8Size = 0;
+  size_t big5Size = 0;
 
   Inputs() {
     std::string pattern = (fs::temp_directory_path() / "quillmere-bench-XXXXXX").string();
@@ -99,13 +139,16 @@ struct Inputs {
     dir = pattern;
     gbk = dir / "gbk.txt";
     utf8 = dir / "utf8.txt";
-    std::vector<std::string> gbkLines, utf8Lines;
+    big5 = dir / "big5.txt";
+    small = dir / "small";
+    std::vector<std::string> gbkLines, utf8Lines, big5Lines;
     for (uint32_t i = 0; i < 512; ++i) {
       const Text line = MakeLine(i * 2654435761u);
       gbkLines.push_back(TextToAnsi(line));
       utf8Lines.emplace_back(EncodeUtf8Page(line).View().substr(3));
+      big5Lines.push_back(ToBig5(MakeLine(i * 2654435761u, true)));
     }
-    std::ofstream g(gbk, std::ios::binary), u(utf8, std::ios::binary);
+    std::ofstream g(gbk, std::ios::binary), u(utf8, std::ios::binary), b(big5, std::ios::binary);
     u << "\xEF\xBB\xBF";
     utf8Size = 3;
     const size_t target = TargetBytes();
@@ -113,8 +156,22 @@ struct Inputs {
       const size_t k = (i * 7919u + (i >> 9)) % gbkLines.size();
       g << gbkLines[k];
       u << utf8Lines[k];
+      b << big5Lines[k];
       gbkSize += gbkLines[k].size();
       utf8Size += utf8Lines[k].size();
+      big5Size += big5Lines[k].size();
+    }
+    // 400 texts of 1 KB to 64 KB, spread evenly on a log scale, GBK and Big5
+    // by turns: the many small texts of a tree, where the cost per file counts.
+    fs::create_directories(small);
+    for (uint32_t n = 0; n < 400; ++n) {
+      const size_t size = static_cast<size_t>(1024 * std::exp2(6.0 * n / 400));
+      const auto& lines = n % 2 == 0 ? gbkLines : big5Lines;
+      std::ofstream t(small / ("t" + std::to_string(n) + ".txt"), std::ios::binary);
+      for (size_t k = n, put = 0; put < size; ++k) {
+        t << lines[k % lines.size()];
+        put += lines[k % lines.size()].size();
+      }
     }
   }
   ~Inputs() {
@@ -248,10 +305,31 @@ void TextPath(const fs::path& in, const fs::path& out, PageEncoding encoding, St
   stages.Run(0, [&] { WriteTextPage(PathOf(in), FileTable::Instance().FreeFile(), PathOf(out), parts, calls); });
 }
 
-void BM_TextPath(benchmark::State& state, bool utf8Input, PageEncoding encoding) {
+// The time detection takes on the first bytes of `in`, as the text page
+// hands them to it: the best of a few, in seconds.
+double DetectionSeconds(const fs::path& in) {
+  std::string window(kDetectWindow, '\0');
+  std::ifstream(in, std::ios::binary).read(window.data(), static_cast<std::streamsize>(window.size()));
+  const size_t n = std::min<size_t>(window.size(), fs::file_size(in));
+  double best = 1e9;
+  for (int k = 0; k < 5; ++k) {
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(
+        DetectReading(std::span(reinterpret_cast<const unsigned char*>(window.data()), n), n == fs::file_size(in)));
+    best = std::min(best, Since(start));
+  }
+  return best;
+}
+
+enum class Input { Gbk, Utf8, Big5 };
+
+void BM_TextPath(benchmark::State& state, Input input, PageEncoding encoding) {
   const Inputs& inputs = GetInputs();
-  const fs::path& in = utf8Input ? inputs.utf8 : inputs.gbk;
-  const double sizeKb = static_cast<double>(utf8Input ? inputs.utf8Size : inputs.gbkSize) / 1024;
+  const fs::path& in = input == Input::Utf8 ? inputs.utf8 : input == Input::Big5 ? inputs.big5 : inputs.gbk;
+  const double sizeKb =
+      static_cast<double>(input == Input::Utf8 ? inputs.utf8Size : input == Input::Big5 ? inputs.big5Size
+                                                                                          : inputs.gbkSize) /
+      1024;
   const fs::path copy = inputs.dir / "copy.txt", page = inputs.dir / "page.html";
   double pathSeconds = 0, baseSeconds = 0, pathCpu = 0, baseCpu = 0;
   long peakKb = 0, basePeakKb = 0;
@@ -279,16 +357,51 @@ void BM_TextPath(benchmark::State& state, bool utf8Input, PageEncoding encoding)
   state.counters["peak_mib"] = static_cast<double>(peakKb) / 1024;
   state.counters["baseline_peak_mib"] = static_cast<double>(basePeakKb) / 1024;
   state.counters["file_MB"] = sizeKb / 1024;
+  state.counters["detect_share"] = pathSeconds > 0 ? DetectionSeconds(in) * runs / pathSeconds : 0;
 }
 
 // A few runs each: every run is a pass over the whole file in two children.
 void TextPathRuns(benchmark::internal::Benchmark* b) {
   b->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 }
-BENCHMARK_CAPTURE(BM_TextPath, GbkToGb2312, false, PageEncoding::Gb2312)->Apply(TextPathRuns);
-BENCHMARK_CAPTURE(BM_TextPath, GbkToUtf8, false, PageEncoding::Utf8)->Apply(TextPathRuns);
-BENCHMARK_CAPTURE(BM_TextPath, Utf8ToGb2312, true, PageEncoding::Gb2312)->Apply(TextPathRuns);
-BENCHMARK_CAPTURE(BM_TextPath, Utf8ToUtf8, true, PageEncoding::Utf8)->Apply(TextPathRuns);
+BENCHMARK_CAPTURE(BM_TextPath, GbkToGb2312, Input::Gbk, PageEncoding::Gb2312)->Apply(TextPathRuns);
+BENCHMARK_CAPTURE(BM_TextPath, GbkToUtf8, Input::Gbk, PageEncoding::Utf8)->Apply(TextPathRuns);
+BENCHMARK_CAPTURE(BM_TextPath, Utf8ToGb2312, Input::Utf8, PageEncoding::Gb2312)->Apply(TextPathRuns);
+BENCHMARK_CAPTURE(BM_TextPath, Utf8ToUtf8, Input::Utf8, PageEncoding::Utf8)->Apply(TextPathRuns);
+BENCHMARK_CAPTURE(BM_TextPath, Big5ToGb2312, Input::Big5, PageEncoding::Gb2312)->Apply(TextPathRuns);
+BENCHMARK_CAPTURE(BM_TextPath, Big5ToUtf8, Input::Big5, PageEncoding::Utf8)->Apply(TextPathRuns);
+
+// The text path over a folder of small texts, each page written in turn,
+// and detection alone over each text's first bytes: the share detection
+// takes where the cost per file counts.
+void BM_SmallTexts(benchmark::State& state) {
+  const Inputs& inputs = GetInputs();
+  std::vector<fs::path> texts;
+  for (const auto& entry : fs::directory_iterator(inputs.small)) {
+    if (entry.path().extension() == ".txt") texts.push_back(entry.path());
+  }
+  double pathSeconds = 0, detectSeconds = 0;
+  for (auto _ : state) {
+    // Each page is a stage of its own: the whole loop is timed here.
+    const auto start = Clock::now();
+    const Outcome path = InChild([&](Stages& s) {
+      for (const fs::path& text : texts) {
+        TextPath(text, fs::path(text).replace_extension(".html"), PageEncoding::Utf8, s);
+      }
+    });
+    const double seconds = Since(start);
+    if (!path.ok) {
+      state.SkipWithError("a case failed");
+      break;
+    }
+    state.SetIterationTime(seconds);
+    pathSeconds += seconds;
+    for (const fs::path& text : texts) detectSeconds += DetectionSeconds(text);
+  }
+  state.counters["texts"] = static_cast<double>(texts.size());
+  state.counters["detect_share"] = pathSeconds > 0 ? detectSeconds / pathSeconds : 0;
+}
+BENCHMARK(BM_SmallTexts)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 std::string ReadWhole(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

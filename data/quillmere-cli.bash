@@ -1,5 +1,5 @@
-# bash completion for quillmere-cli: its options, the two page encodings and
-# folders.
+# bash completion for quillmere-cli: its options, the two page encodings, the
+# encodings texts without a mark may be read in, and folders.
 
 _quillmere_cli() {
   local cur prev words cword
@@ -8,6 +8,10 @@ _quillmere_cli() {
   case $prev in
     -e | --encoding)
       COMPREPLY=($(compgen -W 'gb2312 utf-8' -- "$cur"))
+      return
+      ;;
+    --from)
+      COMPREPLY=($(compgen -W 'auto gb18030 gbk gb2312 cp936 big5 utf-8 utf-16le utf-16be' -- "$cur"))
       return
       ;;
     -h | --help | --version)
@@ -21,8 +25,13 @@ _quillmere_cli() {
       COMPREPLY=($(compgen -W 'gb2312 utf-8' -- "$cur"))
       return
       ;;
+    --from=*)
+      cur=${cur#*=}
+      COMPREPLY=($(compgen -W 'auto gb18030 gbk gb2312 cp936 big5 utf-8 utf-16le utf-16be' -- "$cur"))
+      return
+      ;;
     -*)
-      COMPREPLY=($(compgen -W '-e --encoding --flat -y --yes -n --no -u --update --dry-run --json --index
+      COMPREPLY=($(compgen -W '-e --encoding --from --flat -y --yes -n --no -u --update --dry-run --json --index
         -q --quiet --silent -h --help --version' -- "$cur"))
       return
       ;;

@@ -1,11 +1,12 @@
-// Text decoding of any bytes: the result follows the byte-order mark, UTF-16
-// has one unit per whole pair, and the only error is the invalid call of a
-// marked UTF-8 sequence above U+10FFFF.
+// Text decoding of any bytes: the result follows the byte-order mark, or
+// detection without one; UTF-16 has one unit per whole pair, and the only
+// error is the invalid call of a marked UTF-8 sequence above U+10FFFF.
 
 #include <vector>
 
 #include "codec/decode.h"
 #include "fuzz/fuzz_input.h"
+#include "codec/chinese.h"
 #include "platform/codepage.h"
 #include "platform/run_error.h"
 
@@ -51,11 +52,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (utf8Mark) {
     QUILL_FUZZ_CHECK(result.text.size() <= 2 * (size - 3));
   } else {
-    // Without a mark: valid UTF-8 as UTF-8, anything else through code page 936.
+    // Without a mark: as detection read it, and UTF-8 only when all of it is
+    // valid UTF-8, Big5 only when all of it is Big5.
     const std::string_view view(reinterpret_cast<const char*>(data), size);
-    const Text asUtf8 = NativeToPath(view);
-    const bool validUtf8 = PathToNative(asUtf8) == view && FromUtf8(view) == asUtf8;
-    QUILL_FUZZ_CHECK(result.text == (validUtf8 ? asUtf8 : AnsiToText(view)));
+    const std::span<const unsigned char> in(data, size);
+    Text expected;
+    size_t took = 0;
+    switch (result.form) {
+      case TextForm::Utf8: {
+        expected = NativeToPath(view);
+        QUILL_FUZZ_CHECK(PathToNative(expected) == view && FromUtf8(view) == expected);
+        break;
+      }
+      case TextForm::Big5: QUILL_FUZZ_CHECK(AppendBig5Piece(expected, in, true, took)); break;
+      case TextForm::Gb18030: AppendGbPiece(expected, in, true); break;
+      case TextForm::Utf16Le:
+      case TextForm::Utf16Be: expected = result.text; QUILL_FUZZ_CHECK(result.text.size() == size / 2); break;
+      default: QUILL_FUZZ_CHECK(false);
+    }
+    QUILL_FUZZ_CHECK(result.text == expected);
+    QUILL_FUZZ_CHECK(result.choice == FormChoice::Detection);
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "codec/decode.h"
 #include "codec/encode.h"
 #include "codec/text_page.h"
+#include "fuzz/fuzz_files.h"
 #include "fuzz/fuzz_input.h"
 #include "page/page.h"
 #include "platform/files.h"
@@ -22,32 +23,9 @@ using namespace quill;
 namespace {
 
 namespace fs = std::filesystem;
+using fuzz::AsText;
 
-// A folder of this process's own for the text and its page, removed at its end.
-struct Folder {
-  fs::path path = fs::temp_directory_path() / ("quillmere-page-fuzz-" + std::to_string(std::random_device{}()));
-  Folder() { fs::create_directories(path); }
-  ~Folder() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-};
-
-const fs::path& TheFolder() {
-  static const Folder folder;
-  return folder.path;
-}
-
-// A path as the tool's text: a Windows path's UTF-16 units as they are, a
-// POSIX path's bytes as NativeToPath carries them.
-template <class Char>
-Text AsText(const std::basic_string<Char>& native) {
-  if constexpr (sizeof(Char) == sizeof(char16_t)) {
-    return Text(native.begin(), native.end());
-  } else {
-    return NativeToPath(native);
-  }
-}
+const fs::path& TheFolder() { return fuzz::TheFolder("page"); }
 
 // The page of `bytes` as a file, written piece by piece in pieces of `piece`
 // bytes, with the hook answering stop at its call `stopAt` (never when 0),

@@ -6,7 +6,7 @@
 # Makes a tree of 1,000 texts (1 KB to 1 MB, sizes spread evenly on a log
 # scale, half GBK and half UTF-8) and 1,000 pictures (GIF, PNG, JPEG, BMP) in
 # 50 folders, the same pictures alone in a tree of their own, a 100 MB GBK
-# text with its UTF-8 copy (after a mark), and a 1 GB GBK text. Each is
+# text with its UTF-8 copy (after a mark), a 100 MB Big5 text, and a 1 GB GBK text. Each is
 # converted in both encodings and compared with what it is measured against:
 #   the tree, new pages     with `cp -r` of the tree          goal: at most 2.5x
 #   the tree, replacing     the same, over the pages of an
@@ -14,6 +14,7 @@
 #   the pictures            with head_pages (open, read 512 bytes,
 #                           close, write a page of the same length) goal: at most 1.2x
 #   the 100 MB texts        with iconv to the other encoding  goal: at most 0.5x
+#   (the Big5 text read as detection finds it, against iconv from Big5)
 #                           and with `cp` of the file         goal: at most 3x
 #   peak memory of the 100 MB and the 1 GB text, above the
 #   peak for an empty folder                                  goal: at most 32 MiB
@@ -52,6 +53,7 @@ fill() {
 
 gbk_line=$'\xd6\xd0\xce\xc4\xce\xc4\xb1\xbe  quillmere bench line, GBK text\r'
 utf8_line=$'中文文本  quillmere bench line, UTF-8 text\r'
+big5_line=$(printf '中文文本轉換成網頁  quillmere bench line, Big5 text\r' | iconv -f UTF-8 -t BIG5)
 
 # Picture headers of 320 x 240 (printf formats: they hold NUL bytes), each
 # padded with zeros to a picture-like size.
@@ -77,15 +79,16 @@ for i in $(seq 0 999); do
   k=$((i % 4))
   { printf "${headers[$k]}"; head -c "${picture_sizes[$i]}" /dev/zero; } >"$folder/picture$i.${kinds[$k]}"
 done
-mkdir -p "$work/big" "$work/big-utf8" "$work/huge" "$work/empty" "$work/pictures"
+mkdir -p "$work/big" "$work/big-utf8" "$work/big-big5" "$work/huge" "$work/empty" "$work/pictures"
 fill "$gbk_line" $((100 * 1024 * 1024)) "$work/big/big.txt"
 fill "$gbk_line" $((1024 * 1024 * 1024)) "$work/huge/big.txt"
+fill "$big5_line" $((100 * 1024 * 1024)) "$work/big-big5/big.txt"
 { printf '\xef\xbb\xbf'; iconv -f GBK -t UTF-8 "$work/big/big.txt"; } >"$work/big-utf8/big.txt"
 (cd "$tree" && find . -name 'picture*' -exec cp --parents {} "$work/pictures" \;)
 echo "tree: $(du -sh "$tree" | cut -f1), big texts: $(du -sh "$work/big/big.txt" | cut -f1)," \
   "$(du -sh "$work/big-utf8/big.txt" | cut -f1)" >&2
 
-clean_pages="find '$tree' '$work/pictures' '$work/big' '$work/big-utf8' '$work/huge' -name '*.html' -delete"
+clean_pages="find '$tree' '$work/pictures' '$work/big' '$work/big-utf8' '$work/big-big5' '$work/huge' -name '*.html' -delete"
 cli() { echo "'$QUILL_CLI' -e $1 '$2' 2>/dev/null"; }
 hyperfine --runs "$runs" --warmup 1 --export-csv "$work/tree.csv" \
   -n 'cp -r' --prepare "rm -rf '$work/copy'" "cp -r '$tree' '$work/copy'" \
@@ -112,6 +115,12 @@ hyperfine --runs "$runs" --warmup 1 --export-csv "$work/big-utf8.csv" \
   "iconv -c -f UTF-8 -t GBK '$work/big-utf8/big.txt' >'$work/copy.txt'" \
   -n 'quillmere-cli 100 MB UTF-8 gb2312' --prepare "$clean_pages" "$(cli gb2312 "$work/big-utf8")" \
   -n 'quillmere-cli 100 MB UTF-8 utf-8' --prepare "$clean_pages" "$(cli utf-8 "$work/big-utf8")"
+hyperfine --runs "$runs" --warmup 1 --export-csv "$work/big-big5.csv" \
+  -n 'cp 100 MB Big5' --prepare "rm -f '$work/copy.txt'" "cp '$work/big-big5/big.txt' '$work/copy.txt'" \
+  -n 'iconv -f BIG5 -t UTF-8' --prepare "rm -f '$work/copy.txt'" \
+  "iconv -f BIG5 -t UTF-8 '$work/big-big5/big.txt' >'$work/copy.txt'" \
+  -n 'quillmere-cli 100 MB Big5 gb2312' --prepare "$clean_pages" "$(cli gb2312 "$work/big-big5")" \
+  -n 'quillmere-cli 100 MB Big5 utf-8' --prepare "$clean_pages" "$(cli utf-8 "$work/big-big5")"
 
 # ratios CSV BASELINE GOAL [ROWS]: every quillmere-cli row of CSV whose name
 # matches the regular expression ROWS (every one when none is given) against
@@ -139,6 +148,8 @@ ratios "$work/big.csv" 'iconv -f GBK -t UTF-8' 0.5
 ratios "$work/big.csv" 'cp 100 MB GBK' 3
 ratios "$work/big-utf8.csv" 'iconv -f UTF-8 -t GBK' 0.5
 ratios "$work/big-utf8.csv" 'cp 100 MB UTF-8' 3
+ratios "$work/big-big5.csv" 'iconv -f BIG5 -t UTF-8' 0.5
+ratios "$work/big-big5.csv" 'cp 100 MB Big5' 3
 
 echo "peak memory (maximum resident set size):"
 # peak_kb COMMAND...: the peak of COMMAND, in KiB, its pages removed first;
@@ -168,6 +179,7 @@ peak "quillmere-cli tree utf-8" "" "$QUILL_CLI" -e utf-8 "$tree"
 for encoding in gb2312 utf-8; do
   peak "quillmere-cli 100 MB GBK $encoding" 32 "$QUILL_CLI" -e $encoding "$work/big"
   peak "quillmere-cli 100 MB UTF-8 $encoding" 32 "$QUILL_CLI" -e $encoding "$work/big-utf8"
+  peak "quillmere-cli 100 MB Big5 $encoding" 32 "$QUILL_CLI" -e $encoding "$work/big-big5"
   peak "quillmere-cli 1 GB GBK $encoding" 32 "$QUILL_CLI" -e $encoding "$work/huge"
 done
 peak "cp -r tree" "" cp -r "$tree" "$work/copy2"

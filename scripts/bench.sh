@@ -42,12 +42,17 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b == 0) pri
 echo
 echo "== summary: ratios beside their goals"
 codec=$results/codec_bench.json
-for case in GbkToGb2312 GbkToUtf8 Utf8ToGb2312 Utf8ToUtf8; do
+for case in GbkToGb2312 GbkToUtf8 Utf8ToGb2312 Utf8ToUtf8 Big5ToGb2312 Big5ToUtf8; do
   line "text path $case, of read and write back" "$(printf '%.2fx' "$(value "$codec" "BM_TextPath/$case/" x_baseline)")" \
     "(the end-to-end lines below carry the goals)"
   line "text path $case, peak above its start" "$(printf '%.1f MiB' "$(value "$codec" "BM_TextPath/$case/" peak_mib)")" \
     "(the end-to-end peaks below carry the goal)"
 done
+line "detection, of the text path on the 100 MB GBK text" \
+  "$(awk -v v="$(value "$codec" "BM_TextPath/GbkToUtf8/" detect_share)" 'BEGIN { printf "%.4f%%", 100 * v }')" \
+  "goal: at most 5%"
+line "detection, of the text path on many small texts" \
+  "$(awk -v v="$(value "$codec" "BM_SmallTexts" detect_share)" 'BEGIN { printf "%.2f%%", 100 * v }')" "goal: at most 5%"
 pictures=$results/picture_bench.json
 line "picture probe, of open and read 64 KiB" \
   "$(ratio "$(value "$pictures" BM_ReadImageInfo real_time)" "$(value "$pictures" BM_OpenAndRead64K real_time)")" \

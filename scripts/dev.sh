@@ -28,6 +28,7 @@ packages=(
   dpkg-dev file lintian
   g++-mingw-w64-x86-64-posix mingw-w64 googletest wine wine64
   icoutils nsis fonts-wqy-microhei fonts-wine
+  fortunes-zh opencc
 )
 
 install_packages() {

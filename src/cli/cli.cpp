@@ -45,10 +45,41 @@ bool GoodIndexName(std::string_view name) {
   return (lower.ends_with(".html") && lower.size() > 5) || (lower.ends_with(".htm") && lower.size() > 4);
 }
 
-enum class Key { Encoding, Flat, Yes, No, DryRun, Update, Json, Index, Quiet, Help, Version, Unknown };
+// How --from names the readings of a text without a mark; "auto" leaves it
+// to detection.
+struct FromName {
+  std::string_view name;
+  std::optional<Reading> reading;
+};
+constexpr FromName kFromNames[] = {
+    {"auto", std::nullopt},          {"gb18030", Reading::Gb},        {"gbk", Reading::Gb},
+    {"gb2312", Reading::Gb},         {"cp936", Reading::Gb},          {"big5", Reading::Big5},
+    {"utf-8", Reading::Utf8},        {"utf-16le", Reading::Utf16Le}, {"utf-16be", Reading::Utf16Be},
+};
+
+// False for a name that is none of them.
+bool SetFrom(Options& o, std::string_view name) {
+  const std::string lower = Lower(name);
+  for (const FromName& from : kFromNames) {
+    if (from.name == lower) {
+      o.from = from.reading;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string FromNamesText() {
+  std::string names;
+  for (const FromName& from : kFromNames) names += (names.empty() ? "" : "、") + std::string(from.name);
+  return names;
+}
+
+enum class Key { Encoding, From, Flat, Yes, No, DryRun, Update, Json, Index, Quiet, Help, Version, Unknown };
 
 Key LongKey(std::string_view name) {
   if (name == "encoding") return Key::Encoding;
+  if (name == "from") return Key::From;
   if (name == "flat") return Key::Flat;
   if (name == "yes") return Key::Yes;
   if (name == "no") return Key::No;
@@ -116,12 +147,18 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
         parsed.error = "-y 与 -n 不能同时使用";
         return false;
       case Key::Encoding:
+      case Key::From:
         if (!attached) {
           if (i + 1 == args.size()) {
             parsed.error = spelled + " 缺少编码";
             return false;
           }
           attached = args[++i];
+        }
+        if (key == Key::From) {
+          if (SetFrom(o, *attached)) return true;
+          parsed.error = "不支持的文本编码：" + *attached + "（可用 " + FromNamesText() + "）";
+          return false;
         }
         if (SetEncoding(o, *attached)) return true;
         parsed.error = "不支持的编码：" + *attached + "（可用 gb2312 或 utf-8）";
@@ -146,7 +183,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args) {
       const Key key = LongKey(spelled.substr(2));
       std::optional<std::string> value;
       if (eq != std::string::npos) {
-        if (key != Key::Encoding && key != Key::Index && key != Key::Unknown) {
+        if (key != Key::Encoding && key != Key::From && key != Key::Index && key != Key::Unknown) {
           parsed.error = "选项 " + spelled + " 不带值";
           return parsed;
         }
@@ -186,6 +223,9 @@ std::string UsageText() {
          "\n"
          "选项：\n"
          "  -e, --encoding gb2312|utf-8   网页的编码（默认 gb2312），网页声明的字符集随之而定\n"
+         "      --from 编码               没有字节顺序标记的文本按此编码读取：auto（默认，按内容识别）、\n"
+         "                                gb18030（也可写 gbk、gb2312、cp936）、big5、utf-8、\n"
+         "                                utf-16le、utf-16be；有标记的文本仍按其标记读取\n"
          "      --flat                    只转换该文件夹本身的文件（默认包括子文件夹）\n"
          "  -y, --yes                     网页已经存在时，一律覆盖\n"
          "  -n, --no                      网页已经存在时不覆盖，转换就此结束\n"
@@ -208,7 +248,8 @@ std::string UsageText() {
          "--json 每行一个对象：\n"
          "  {\"event\":\"page\",...}   每个网页一行：source、page、kind（text/picture/index）、\n"
          "                         action（written/replaced/skipped/would-write/would-replace）、\n"
-         "                         bytes；文本另有 encoding，图片另有 format、width、height、orientation\n"
+         "                         bytes；文本另有 encoding（读取所用的编码）和 encoding_chosen_by\n"
+         "                         （mark/detection/option），图片另有 format、width、height、orientation\n"
          "  {\"event\":\"error\",...}  错误：number、message、file\n"
          "  {\"event\":\"end\",...}    最后一行：outcome、exit、各项计数、seconds\n"
          "不是有效 UTF-8 的文件名：该字段中每个无效字节写成 U+FFFD，另加同名后缀\n"

@@ -32,6 +32,7 @@ struct Options {
   bool json = false;    // JSON Lines on standard output
   bool quiet = false;   // no status lines
   std::optional<std::string> index;  // the name of the index pages, bytes of the system
+  std::optional<Reading> from;      // how texts without a mark are read; none: detected
 };
 
 // The index pages' name when --index comes without one.

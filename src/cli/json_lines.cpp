@@ -51,8 +51,19 @@ Json FormName(std::optional<TextForm> form) {
     case TextForm::Utf16Le: return "utf-16le";
     case TextForm::Utf16Be: return "utf-16be";
     case TextForm::Utf8: return "utf-8";
-    case TextForm::CodePage936: return "cp936";
+    case TextForm::Gb18030: return "gb18030";
+    case TextForm::Big5: return "big5";
     case TextForm::None: break;
+  }
+  return nullptr;
+}
+
+Json ChoiceName(FormChoice choice) {
+  switch (choice) {
+    case FormChoice::Mark: return "mark";
+    case FormChoice::Detection: return "detection";
+    case FormChoice::Named: return "option";
+    case FormChoice::None: break;
   }
   return nullptr;
 }
@@ -102,7 +113,10 @@ std::string JsonPageLine(const PageReport& report) {
   PutName(line, "page", report.page);
   line["bytes"] = report.bytes ? Json(*report.bytes) : Json(nullptr);
   switch (report.kind) {
-    case PageReport::Kind::TextFile: line["encoding"] = FormName(report.form); break;
+    case PageReport::Kind::TextFile:
+      line["encoding"] = FormName(report.form);
+      line["encoding_chosen_by"] = ChoiceName(report.choice);
+      break;
     case PageReport::Kind::Picture:
       if (report.picture) {
         line["format"] = FormatName(report.picture->type);

@@ -129,12 +129,17 @@ void DecodeLenientUtf8(const unsigned char* u, size_t n, size_t b, UnitSink& sin
 
 // Standard UTF-8 only: false at the first byte that breaks it (a stray
 // continuation byte, an overlong form, a surrogate, a value above U+10FFFF,
-// a sequence cut short).
-bool DecodeStrictUtf8(const unsigned char* u, size_t n, UnitSink& sink) {
+// a sequence cut short); with `lenient`, such a byte is "?" and the next is
+// read afresh.
+bool DecodeStrictUtf8(const unsigned char* u, size_t n, UnitSink& sink, bool lenient = false) {
   const size_t end = WalkUtf8(u, n, 0, sink, [&](size_t at) -> size_t {
     char32_t value = 0;
     const size_t count = utf::DecodeStrict(u + at, n - at, value);
     if (count != 0) PutScalar(value, sink);
+    if (count == 0 && lenient) {
+      sink.Put(u'?');
+      return 1;
+    }
     return count;
   });
   return end == n;
@@ -173,8 +178,19 @@ Text DecodeUtf16InPlace(std::span<char> bytes, bool bigEndian) {
   return text;
 }
 
-TextReadResult Decoded(Text text, TextForm form) {
-  return {TextReadResult::Decoded, std::move(text), form};
+TextReadResult Decoded(Text text, TextForm form, FormChoice choice = FormChoice::Mark) {
+  return {TextReadResult::Decoded, std::move(text), form, choice};
+}
+
+// UTF-16 without a mark, from the first byte; an odd last byte is dropped.
+Text DecodeUtf16(std::span<const char> bytes, bool bigEndian) {
+  Text text(bytes.size() / 2, u'\0');
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (size_t i = 0; i < text.size(); ++i) {
+    text[i] = bigEndian ? static_cast<char16_t>(p[2 * i] << 8 | p[2 * i + 1])
+                        : static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8);
+  }
+  return text;
 }
 
 }  // namespace
@@ -189,7 +205,7 @@ Text Utf8ToUnicode(std::span<const char> utf) {
   return text;
 }
 
-TextReadResult DecodeTextBytes(std::span<char> bytes) {
+TextReadResult DecodeTextBytes(std::span<char> bytes, std::optional<Reading> named) {
   using namespace std::string_view_literals;
   if (StartsWith(bytes, "\xEF\xBB\xBF"sv)) return Decoded(Utf8ToUnicode(bytes), TextForm::Utf8Mark);
   if (StartsWith(bytes, "\xFE\xFF"sv)) return Decoded(DecodeUtf16InPlace(bytes, true), TextForm::Utf16Be);
@@ -197,20 +213,44 @@ TextReadResult DecodeTextBytes(std::span<char> bytes) {
     return {TextReadResult::Refused, {}};
   if (StartsWith(bytes, "\xFF\xFE"sv)) return Decoded(DecodeUtf16InPlace(bytes, false), TextForm::Utf16Le);
 
-  // No mark. A text that is valid UTF-8 and not plain ASCII is taken as UTF-8,
-  // the usual form of text here; anything else is read through code page 936.
+  // No mark: the reading named, or the one the first bytes suggest.
+  const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  const FormChoice choice = named ? FormChoice::Named : FormChoice::Detection;
+  const Reading reading =
+      named ? *named : DetectReading(std::span(u, std::min(n, kDetectWindow)), n <= kDetectWindow);
   Text text;
-  text.reserve(bytes.size());
-  if (HasHighByte(bytes)) {
-    UnitSink sink(text);
-    if (DecodeStrictUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), sink)) {
-      sink.Flush();
-      return Decoded(std::move(text), TextForm::Utf8);
+  text.reserve(n);
+  switch (reading) {
+    case Reading::Utf16Le:
+    case Reading::Utf16Be: {
+      const bool bigEndian = reading == Reading::Utf16Be;
+      return Decoded(DecodeUtf16(bytes, bigEndian), bigEndian ? TextForm::Utf16Be : TextForm::Utf16Le, choice);
     }
-    text.clear();
+    case Reading::Utf8:
+      // Valid UTF-8 that is not plain ASCII is UTF-8, the usual form of text
+      // here.
+      if (HasHighByte(bytes)) {
+        UnitSink sink(text);
+        if (DecodeStrictUtf8(u, n, sink, named.has_value())) {
+          sink.Flush();
+          return Decoded(std::move(text), TextForm::Utf8, choice);
+        }
+        text.clear();
+      }
+      break;
+    case Reading::Big5: {
+      size_t took = 0;
+      if (AppendBig5Piece(text, std::span(u, n), true, took, named.has_value())) {
+        return Decoded(std::move(text), TextForm::Big5, choice);
+      }
+      text.clear();
+      break;
+    }
+    case Reading::Gb: break;
   }
-  AppendAnsiText(text, std::string_view(bytes.data(), bytes.size()));
-  return Decoded(std::move(text), TextForm::CodePage936);
+  AppendGbPiece(text, std::span(u, n), true);
+  return Decoded(std::move(text), TextForm::Gb18030, choice);
 }
 
 }  // namespace quill

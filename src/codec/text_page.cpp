@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "codec/chinese.h"
 #include "codec/encode.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -81,6 +82,26 @@ const Entry* PairTable() {
   return table.get();
 }
 
+// The same for the Big5 pairs that stand for one character of the basic
+// plane; the few others (beyond it, or two code points) are 0 here and
+// taken one at a time.
+template <class Encoding>
+const Entry* Big5Table() {
+  static const std::unique_ptr<Entry[]> table = [] {
+    auto t = std::make_unique<Entry[]>(0x10000);
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        const uint32_t entry = Big5Pair(lead, trail);
+        if (entry != 0 && entry < 0x10000 && !utf::IsSurrogate(entry)) {
+          t[lead << 8 | trail] = Encoding::Of(static_cast<char16_t>(entry));
+        }
+      }
+    }
+    return t;
+  }();
+  return table.get();
+}
+
 // `Unit` takes any unit but a high surrogate that a low one follows: those
 // come to `Pair` together.
 
@@ -131,8 +152,9 @@ struct AnsiOut {
 // ---------------------------------------------------------------------------
 // The forms a text's bytes are read in, once its mark has been passed.
 enum class Form {
-  Gbk,          // code page 936
-  Utf8,         // standard UTF-8 only: anything else sends the text back to code page 936
+  Gbk,          // the GB family: code page 936 and GB18030's four-byte sequences
+  Big5,         // Big5 only: anything else sends the text back to the GB family
+  Utf8,         // standard UTF-8 only: anything else sends the text back to the GB family
   Utf8Lenient,  // after a UTF-8 mark: the lead byte alone fixes a sequence's length
   Utf16Le,
   Utf16Be,
@@ -335,7 +357,8 @@ class PieceReader {
 // ---------------------------------------------------------------------------
 // The composition of a text's body, one piece after another.
 
-enum class Step { Done, Stopped, NotUtf8 };
+// NotUtf8 and NotBig5: bytes that the form read has no character for.
+enum class Step { Done, Stopped, NotUtf8, NotBig5 };
 
 // What one pass over a text carries from piece to piece.
 struct Pass {
@@ -350,6 +373,7 @@ struct Pass {
   size_t lost = 0;            // characters code page 936 lacks
   char16_t pending = 0;       // a space or a high surrogate, until what follows shows whether it is a pair's
   bool nonAscii = false;      // a character beyond ASCII was read
+  bool lenient = false;       // the form was named: a byte it has no character for is "?"
 };
 
 // How much of a piece is composed between two looks at the room left.
@@ -531,7 +555,7 @@ Step ComposePiece(Pass& p, const Out& out, const Byte* in, size_t n, bool last, 
   constexpr size_t kUnit = IsUtf16(F) ? 2 : 1;
   const Markup& m = p.m;
   const Rules<Out> rules{m, out, p.calls.lineHook, p.lineStart, p.linePos};
-  const Entry* const pairs = F == Form::Gbk ? PairTable<Out>() : nullptr;
+  const Entry* const pairs = F == Form::Gbk ? PairTable<Out>() : F == Form::Big5 ? Big5Table<Out>() : nullptr;
   Flow f{p.o, 0, 0, p.units, p.added, p.lost, p.pending};
   Step result = Step::Done;
   bool stopped = false;
@@ -591,7 +615,7 @@ Step ComposePiece(Pass& p, const Out& out, const Byte* in, size_t n, bool last, 
         continue;
       }
 
-      if constexpr (F == Form::Gbk) {
+      if constexpr (F == Form::Gbk || F == Form::Big5) {
         // A run of two-byte characters, one lookup each.
         if (f.pending != 0) f = Settle(f, rules);
         const size_t from = f.i;
@@ -607,13 +631,44 @@ Step ComposePiece(Pass& p, const Out& out, const Byte* in, size_t n, bool last, 
           f.extra += (f.i - from) / 2;
           continue;
         }
-        // A byte that begins no character here: 0x80 is the euro sign, and
-        // any other becomes "?" while the byte after it is read afresh. A
-        // lead byte that ends a piece waits for its trail.
         const unsigned b = in[f.i];
-        if (b != 0x80 && b != 0xFF && f.i + 1 == n && !last) break;
-        f = Put<F>(f, rules, b == 0x80 ? kEuro : u'?', stopped);
-        ++f.i;
+        if constexpr (F == Form::Big5) {
+          // A pair that the table holds apart, or no Big5 at all. A lead
+          // byte that ends a piece waits for its trail.
+          if (f.i + 1 == n && !last) break;
+          if (const uint32_t entry = f.i + 1 < n ? Big5Pair(b, in[f.i + 1]) : 0; entry != 0) {
+            const char32_t first = entry & 0x1FFFFF;
+            f.o = first < 0x10000 ? out.Unit(static_cast<char16_t>(first), f.o, f.lost) : out.Pair(first, f.o, f.lost);
+            if (entry >> 21 != 0) f.o = out.Unit(static_cast<char16_t>(entry >> 21), f.o, f.lost);
+            const size_t units = (first < 0x10000 ? 1 : 2) + (entry >> 21 != 0 ? 1 : 0);
+            f.extra += 2 - units;
+            f.i += 2;
+            continue;
+          }
+          if (!p.lenient) {
+            result = Step::NotBig5;
+            break;
+          }
+          f = Put<F>(f, rules, u'?', stopped);
+          ++f.i;
+        } else {
+          // A four-byte sequence, or a byte that begins no character here:
+          // 0x80 is the euro sign, and any other becomes "?" while the byte
+          // after it is read afresh. A lead byte that ends a piece waits for
+          // its trail, and a sequence that runs past it for its rest.
+          if (b != 0x80 && b != 0xFF && f.i + 1 == n && !last) break;
+          if (f.i + 1 < n && Gb18030FourByteStart(b, in[f.i + 1])) {
+            if (f.i + 4 > n && !last) break;
+            if (const char32_t value = f.i + 4 <= n ? Gb18030FourByte(in + f.i) : 0; value != 0) {
+              f.o = value < 0x10000 ? out.Unit(static_cast<char16_t>(value), f.o, f.lost) : out.Pair(value, f.o, f.lost);
+              f.extra += value < 0x10000 ? 3 : 2;
+              f.i += 4;
+              continue;
+            }
+          }
+          f = Put<F>(f, rules, b == 0x80 ? kEuro : u'?', stopped);
+          ++f.i;
+        }
       } else if constexpr (F == Form::Utf8 || F == Form::Utf8Lenient) {
         // A run of three-byte sequences (the Chinese characters), checked
         // first and then written together: a UTF-8 page takes their bytes as
@@ -655,8 +710,14 @@ Step ComposePiece(Pass& p, const Out& out, const Byte* in, size_t n, bool last, 
           continue;
         }
         if constexpr (F == Form::Utf8) {
-          // Anything else is no UTF-8, unless the piece cut a sequence short.
+          // Anything else is no UTF-8, unless the piece cut a sequence short;
+          // where UTF-8 was named, each such byte is "?".
           if (cut && !last) break;
+          if (p.lenient) {
+            f = Put<F>(f, rules, u'?', stopped);
+            ++f.i;
+            continue;
+          }
           result = Step::NotUtf8;
           break;
         } else {
@@ -739,6 +800,7 @@ Step ComposeText(Form form, Pass& p, PieceReader& reader, size_t markLength) {
   const auto piece = [&](std::span<const Byte> bytes, size_t& took) {
     switch (form) {
       case Form::Gbk: return ComposePiece<Form::Gbk>(p, out, bytes.data(), bytes.size(), reader.Last(), took);
+      case Form::Big5: return ComposePiece<Form::Big5>(p, out, bytes.data(), bytes.size(), reader.Last(), took);
       case Form::Utf8: return ComposePiece<Form::Utf8>(p, out, bytes.data(), bytes.size(), reader.Last(), took);
       case Form::Utf8Lenient:
         return ComposePiece<Form::Utf8Lenient>(p, out, bytes.data(), bytes.size(), reader.Last(), took);
@@ -815,11 +877,35 @@ TextForm Reported(Form form, bool nonAscii) {
     case Form::Utf8Lenient: return TextForm::Utf8Mark;
     case Form::Utf16Le: return TextForm::Utf16Le;
     case Form::Utf16Be: return TextForm::Utf16Be;
-    // Plain ASCII reads the same either way and counts as the code page's.
-    case Form::Utf8: return nonAscii ? TextForm::Utf8 : TextForm::CodePage936;
-    case Form::Gbk: return TextForm::CodePage936;
+    // Plain ASCII reads the same either way and counts as the GB family's.
+    case Form::Utf8: return nonAscii ? TextForm::Utf8 : TextForm::Gb18030;
+    case Form::Gbk: return TextForm::Gb18030;
+    case Form::Big5: return TextForm::Big5;
   }
   return TextForm::None;
+}
+
+Form FormOf(Reading reading) {
+  switch (reading) {
+    case Reading::Gb: return Form::Gbk;
+    case Reading::Big5: return Form::Big5;
+    case Reading::Utf8: return Form::Utf8;
+    case Reading::Utf16Le: return Form::Utf16Le;
+    case Reading::Utf16Be: return Form::Utf16Be;
+  }
+  return Form::Gbk;
+}
+
+// The first bytes of the text, as far as detection looks: the first piece
+// when it reaches that far (the common case, read once), else read apart
+// into a buffer the thread keeps.
+std::span<const Byte> DetectionWindow(int16_t fileNo, std::span<const Byte> first, size_t n) {
+  const size_t size = std::min(n, kDetectWindow);
+  if (first.size() >= size) return first.first(size);
+  thread_local std::unique_ptr<Byte[]> buffer;
+  if (!buffer) buffer = std::make_unique_for_overwrite<Byte[]>(kDetectWindow);
+  FileTable::Instance().ReadAt(fileNo, 0, std::span<char>(reinterpret_cast<char*>(buffer.get()), size));
+  return {buffer.get(), size};
 }
 
 }  // namespace
@@ -857,12 +943,20 @@ TextPageResult WriteTextPage(TextView source, int16_t sourceNo, TextView page, c
   if (StartsWith(first, "\xFF\xFE\0\0"sv) || StartsWith(first, "\0\0\xFE\xFF"sv)) return Ended(TextPageResult::Refused);
   Form form = Form::Utf8;
   size_t markLength = 0;
+  FormChoice choice = FormChoice::Mark;
   if (StartsWith(first, "\xEF\xBB\xBF"sv)) {
     form = Form::Utf8Lenient;
     markLength = 3;
   } else if (StartsWith(first, "\xFE\xFF"sv) || StartsWith(first, "\xFF\xFE"sv)) {
     form = first[0] == 0xFE ? Form::Utf16Be : Form::Utf16Le;
     markLength = 2;
+  } else if (calls.named) {
+    form = FormOf(*calls.named);
+    choice = FormChoice::Named;
+  } else {
+    const auto n = static_cast<size_t>(length);
+    form = FormOf(DetectReading(DetectionWindow(sourceNo, first, n), n <= kDetectWindow));
+    choice = FormChoice::Detection;
   }
 
   PageEncoding encoding = calls.encodingNow();
@@ -871,12 +965,13 @@ TextPageResult WriteTextPage(TextView source, int16_t sourceNo, TextView page, c
     PageOutput out(page, encoding, piece);
     Pass pass{m, calls, out, calls.lineStart ? calls.lineStart : &lineStart,
               calls.linePos ? calls.linePos : &linePos, out.Start()};
+    pass.lenient = choice == FormChoice::Named;
     const Step step = encoding == PageEncoding::Gb2312 ? ComposeText<AnsiOut>(form, pass, reader, markLength)
                                                        : ComposeText<Utf8Out>(form, pass, reader, markLength);
     if (step == Step::Stopped) return Ended(TextPageResult::Stopped);
-    if (step == Step::NotUtf8) {
-      // A text without a mark is UTF-8 only when all of it is: from its
-      // first byte again through the code page, whatever was written so far
+    if (step == Step::NotUtf8 || step == Step::NotBig5) {
+      // A text without a mark is UTF-8 or Big5 only when all of it is: from
+      // its first byte again in the GB family, whatever was written so far
       // dropped.
       form = Form::Gbk;
       continue;
@@ -889,6 +984,7 @@ TextPageResult WriteTextPage(TextView source, int16_t sourceNo, TextView page, c
     }
     text.Close();
     result.form = Reported(form, pass.nonAscii);
+    result.choice = choice;
     result.lost = encoding == PageEncoding::Gb2312 ? pass.lost : 0;
     result.bytes = out.Commit(pass.o);
     result.pageNo = out.Number();

@@ -45,12 +45,16 @@ struct TextPageCalls {
   // in the text with its pairs replaced, and where the line before ended.
   int32_t* lineStart = nullptr;
   int32_t* linePos = nullptr;
+  // How a text without a mark is read, when the user named it; else its
+  // first bytes decide.
+  std::optional<Reading> named = std::nullopt;
 };
 
 struct TextPageResult {
   enum Kind { Written, Refused, Stopped };
   Kind kind = Written;
   TextForm form = TextForm::None;  // how the text was read; None for an empty file
+  FormChoice choice = FormChoice::None;
   std::optional<int64_t> bytes;    // the page's size, when a page was written
   size_t lost = 0;                 // GB2312: characters the code page lacks, each written as "?"
   int16_t pageNo = 0;              // the number the page was written under, 0 when none
@@ -60,9 +64,10 @@ struct TextPageResult {
 // written in.
 inline constexpr size_t kTextPiece = size_t{1} << 20;
 
-// Opens `source` under `sourceNo`, reads it as ReadTextFile would (its mark
-// decides; a text without one is UTF-8 when all of it is, else code page
-// 936) and writes its page at `page` under the lowest free number, in the
+// Opens `source` under `sourceNo`, reads it as DecodeTextBytes would (its
+// mark decides; a text without one is read as named, or as its first bytes
+// suggest, and starts again in the GB family where it turns out not to be
+// the UTF-8 or Big5 they suggested) and writes its page at `page` under the lowest free number, in the
 // encoding `calls` shows when the page is complete (NotChosen: none is
 // written). An empty file gives the page of an empty text and no line;
 // a UTF-32 mark gives Refused before anything is written; a stop answer of

@@ -198,7 +198,8 @@ End Conversion::Convert() {
                                   host.PumpEvents();
                                   return true;
                                 },
-                                [this] { return EncodingNow(host); }, &state.lStart, &state.lPos};
+                                [this] { return EncodingNow(host); }, &state.lStart, &state.lPos,
+                                options.textForm};
   FileTable& files = FileTable::Instance();
 
   const int16_t last = state.iFiles;
@@ -260,7 +261,10 @@ End Conversion::Convert() {
           break;
       }
       if (text.pageNo != 0) state.iFileNo = text.pageNo;
-      if (text.form != TextForm::None) report.form = text.form;
+      if (text.form != TextForm::None) {
+        report.form = text.form;
+        report.choice = text.choice;
+      }
       lost = text.lost;
       report.bytes = text.bytes;
     }

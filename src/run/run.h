@@ -21,6 +21,8 @@ struct RunOptions {
   // After a run that converted everything, an index page of this name in
   // every folder that holds a page of the run and every folder above it.
   std::optional<Text> indexName;
+  // How a text without a mark is read; none: as its first bytes suggest.
+  std::optional<Reading> textForm;
 };
 
 // How a run ended. The host has been told already (status line, message, the

@@ -41,6 +41,7 @@ struct PageReport {
   std::optional<int64_t> bytes;         // the page's size once written
   std::optional<TextForm> form;         // a text that was read: the form it was read in
   std::optional<Picture> picture;       // a picture that was probed
+  FormChoice choice = FormChoice::None;  // a text that was read: what chose its form
 };
 
 class RunHost {

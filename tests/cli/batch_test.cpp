@@ -213,8 +213,10 @@ TEST(JsonTest, EveryLineParsesAndMatchesThePagesWritten) {
   EXPECT_EQ(lines[1]["width"], 30);
   EXPECT_EQ(lines[1]["height"], 20);
   EXPECT_EQ(lines[1]["orientation"], 1);
-  EXPECT_EQ(lines[2]["encoding"], "cp936");
+  EXPECT_EQ(lines[2]["encoding"], "gb18030");
+  EXPECT_EQ(lines[2]["encoding_chosen_by"], "detection");
   EXPECT_EQ(lines[3]["encoding"], "utf-8-bom");
+  EXPECT_EQ(lines[3]["encoding_chosen_by"], "mark");
 
   const Json& end = lines[5];
   EXPECT_EQ(end["event"], "end");
@@ -223,6 +225,23 @@ TEST(JsonTest, EveryLineParsesAndMatchesThePagesWritten) {
   EXPECT_EQ(end["files"], 5);
   EXPECT_EQ(end["written"], 5);
   EXPECT_TRUE(end["seconds"].is_number());
+}
+
+// --from reads a text without a mark as named; a marked text still goes by
+// its mark.
+TEST(JsonTest, FromNamesTheReadingOfTextsWithoutAMark) {
+  test::TempDir dir;
+  dir.Write("a.txt", "\xA4\xA4\xA4\xE5");          // 中文 in Big5, too short to detect
+  dir.Write("b.txt", "\xEF\xBB\xBF\xE4\xB8\xAD");  // marked UTF-8
+  const Result r = RunCli({"--json", "-e", "utf-8", "--from", "big5"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<Json> lines = JsonLines(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_EQ(lines[0]["encoding"], "big5");
+  EXPECT_EQ(lines[0]["encoding_chosen_by"], "option");
+  EXPECT_NE(dir.Read("a.html").find("中文"), std::string::npos);
+  EXPECT_EQ(lines[1]["encoding"], "utf-8-bom");
+  EXPECT_EQ(lines[1]["encoding_chosen_by"], "mark");
 }
 
 TEST_P(QuietTest, LeavesOutTheStatusLines) {

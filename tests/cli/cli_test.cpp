@@ -95,6 +95,34 @@ INSTANTIATE_TEST_SUITE_P(
                     BatchArgsCase{"IndexNamed", {"--index=目录.HTM", "d"}, false, false, false, false, "目录.HTM"}),
     test::CaseName());
 
+struct FromCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::optional<Reading> from;
+};
+
+class FromArgument : public testing::TestWithParam<FromCase> {};
+
+TEST_P(FromArgument, NamesHowTextsWithoutAMarkAreRead) {
+  const ParsedArguments parsed = ParseArguments(GetParam().args);
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.from, GetParam().from);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parse, FromArgument,
+    testing::Values(FromCase{"DetectedByDefault", {"d"}, std::nullopt},
+                    FromCase{"Auto", {"--from", "auto", "d"}, std::nullopt},
+                    FromCase{"Gb18030", {"--from=gb18030", "d"}, Reading::Gb},
+                    FromCase{"GbkAlias", {"--from", "GBK", "d"}, Reading::Gb},
+                    FromCase{"Gb2312Alias", {"--from", "gb2312", "d"}, Reading::Gb},
+                    FromCase{"Cp936Alias", {"--from", "cp936", "d"}, Reading::Gb},
+                    FromCase{"Big5", {"--from", "big5", "d"}, Reading::Big5},
+                    FromCase{"Utf8", {"--from", "utf-8", "d"}, Reading::Utf8},
+                    FromCase{"Utf16Le", {"--from", "utf-16le", "d"}, Reading::Utf16Le},
+                    FromCase{"Utf16Be", {"--from", "UTF-16BE", "d"}, Reading::Utf16Be}),
+    test::CaseName());
+
 INSTANTIATE_TEST_SUITE_P(
     Parse, BadArguments,
     testing::Values(BadCase{"NoFolder", {"--flat"}, "缺少文件夹"},
@@ -107,6 +135,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"UnknownShortOutsideTheBmp", {"-𝄞x", "d"}, "未知的选项：-𝄞"},
                     BadCase{"UnknownEncoding", {"-e", "big5", "d"}, "不支持的编码：big5（可用 gb2312 或 utf-8）"},
                     BadCase{"EncodingWithoutValue", {"d", "--encoding"}, "--encoding 缺少编码"},
+                    BadCase{"UnknownFrom", {"--from", "euc-kr", "d"},
+                            "不支持的文本编码：euc-kr（可用 auto、gb18030、gbk、gb2312、cp936、big5、utf-8、utf-16le、"
+                            "utf-16be）"},
+                    BadCase{"FromWithoutValue", {"d", "--from"}, "--from 缺少编码"},
                     BadCase{"ShortEncodingWithoutValue", {"d", "-e"}, "-e 缺少编码"},
                     BadCase{"ValueOnAFlag", {"--flat=1", "d"}, "选项 --flat 不带值"},
                     BadCase{"YesAndNo", {"-yn", "d"}, "-y 与 -n 不能同时使用"},
@@ -126,7 +158,7 @@ TEST(UsageTest, HelpIsChineseWithTheOptionsAndAnExampleRun) {
   const std::string usage = UsageText();
   EXPECT_TRUE(usage.starts_with("用法：quillmere-cli [选项] 文件夹\n"));
   for (const char* option : {"-e, --encoding gb2312|utf-8", "--flat", "-y, --yes", "-n, --no", "-u, --update",
-                             "--dry-run", "--json", "--index[=名字]", "-q, --quiet, --silent", "_base64",
+                             "--dry-run", "--json", "--index[=名字]", "--from 编码", "encoding_chosen_by", "-q, --quiet, --silent", "_base64",
                              "-h, --help", "--version", "示例：", "已经干完！"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
@@ -220,7 +252,8 @@ TEST(JsonLinesTest, AUtf8NameIsShownAsItIs) {
   report.source = u"/d/中文.txt";
   report.page = u"/d/中文.html";
   report.bytes = 42;
-  report.form = TextForm::CodePage936;
+  report.form = TextForm::Gb18030;
+  report.choice = FormChoice::Detection;
   const std::string line = JsonPageLine(report);
   ASSERT_TRUE(line.ends_with("\n"));
   EXPECT_EQ(line.find('\n'), line.size() - 1);
@@ -232,7 +265,8 @@ TEST(JsonLinesTest, AUtf8NameIsShownAsItIs) {
   EXPECT_EQ(object["kind"], "text");
   EXPECT_EQ(object["action"], "written");
   EXPECT_EQ(object["bytes"], 42);
-  EXPECT_EQ(object["encoding"], "cp936");
+  EXPECT_EQ(object["encoding"], "gb18030");
+  EXPECT_EQ(object["encoding_chosen_by"], "detection");
 }
 
 TEST(JsonLinesTest, ErrorAndEndLinesParse) {

@@ -1,5 +1,6 @@
 // The pages the console program writes for one folder of texts in every form
-// it reads (GBK, UTF-8 with and without its mark, UTF-16 both ways, empty)
+// it reads (GBK, GB18030 with four-byte sequences, Big5, UTF-8 with and
+// without its mark, UTF-16 both ways and without a mark, empty)
 // and pictures of the four kinds, with its index pages, in both page
 // encodings: byte for byte the pages committed in golden/, which the Linux
 // program wrote. Each system's program must write exactly these bytes, so a
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "cli_process.h"
+#include "codec/chinese_samples.h"
 #include "picture/picture_fixtures.h"
 #include "support/case_name.h"
 #include "support/temp_dir.h"
@@ -52,6 +54,10 @@ void WriteSources(const test::TempDir& dir) {
   dir.Write("文集/第10章 无标记.txt", "没有标记的 UTF-8：한국어 é ü\n换行\n");
   dir.Write("文集/小端 UTF-16.txt", Utf16(u"小端\r\n第二行 \U0001F4D6 <&>", true));
   dir.Write("文集/大端 UTF-16.txt", Utf16(u"大端\r\n第二行 \U0001F4D6 <&>", false));
+  dir.Write("文集/第3章 Big5.txt", test::kBig5Poem + "\r\n  \xA7\xC9\xAB\x65");
+  // 㐀, 𠮷 and 😀 in GB18030's four-byte sequences after a GBK poem.
+  dir.Write("文集/第4章 GB18030.txt", test::kGbPoem + "\r\n\x81\x39\xEE\x39 \x95\x34\xB2\x35 \x94\x39\xFC\x36");
+  dir.Write("文集/无标记 UTF-16.txt", Utf16(u"床前明月光，疑是地上霜。\r\n举头望明月，低头思故乡。", true).substr(2));
   dir.Write("文集/空.txt", "");
   dir.Write("文集/R&D \U0001F600 笔记.txt", "R&D");
   dir.Write("文集/图片/照片.jpg", test::Soi() + test::ExifApp1(false, 6) + test::Frame(0xC0, 480, 640, 3) + test::Sos());

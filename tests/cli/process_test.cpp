@@ -153,6 +153,7 @@ TEST_P(BadUsageTest, ExitsWith64AndAHint) {
 INSTANTIATE_TEST_SUITE_P(Usage, BadUsageTest,
                          testing::Values(UsageCase{"NoFolder", {}}, UsageCase{"UnknownOption", {"--bogus", "d"}},
                                          UsageCase{"BadEncoding", {"-e", "latin1", "d"}},
+                                         UsageCase{"BadFrom", {"--from", "latin1", "d"}},
                                          UsageCase{"YesAndNo", {"-y", "-n", "d"}}),
                          test::CaseName());
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
-#include "support/error_of.h"
+#include "chinese_samples.h"
 #include "platform/codepage.h"
 #include "platform/run_error.h"
 #include "support/case_name.h"
+#include "support/error_of.h"
 
 namespace quill {
 namespace {
@@ -100,6 +102,71 @@ INSTANTIATE_TEST_SUITE_P(
                     // Valid UTF-8 at first, GBK later: the whole text is GBK.
                     MarkCase{"Utf8ThenGbk", "\xE4\xB8\xAD\xD6\xD0", kDecoded, u"", true}),
     test::CaseName());
+
+// The reading of a text without a mark, as detection or the user chose it.
+struct FormCase {
+  const char* name;
+  std::string bytes;
+  std::optional<Reading> named;
+  TextForm form;
+  Text text;
+};
+
+class MarklessForm : public testing::TestWithParam<FormCase> {};
+
+using test::kBig5Poem;
+using test::kGbPoem;
+using test::kUtf16LePoem;
+
+TEST_P(MarklessForm, ReadsTheTextAsWritten) {
+  const FormCase& c = GetParam();
+  std::string bytes = c.bytes;
+  const TextReadResult r = DecodeTextBytes(std::span<char>(bytes.data(), bytes.size()), c.named);
+  EXPECT_EQ(r.form, c.form);
+  EXPECT_EQ(r.choice, c.named ? FormChoice::Named : FormChoice::Detection);
+  EXPECT_EQ(r.text, c.text);
+}
+
+std::string Swapped(std::string utf16) {
+  for (size_t i = 0; i + 1 < utf16.size(); i += 2) std::swap(utf16[i], utf16[i + 1]);
+  return utf16;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chinese, MarklessForm,
+    testing::Values(
+        FormCase{"Big5", kBig5Poem, {}, TextForm::Big5, u"床前明月光，疑是地上霜。舉頭望明月，低頭思故鄉。"},
+        FormCase{"Gbk", kGbPoem, {}, TextForm::Gb18030, u"床前明月光，疑是地上霜。举头望明月，低头思故乡。"},
+        // Four-byte sequences: Extension A, B and an emoji; a cut or broken
+        // one is "?" for its lead byte and the rest read afresh.
+        FormCase{"Gb18030FourByte",
+                 "\x81\x39\xEE\x39\x95\x34\xB2\x35\x94\x39\xFC\x36\xD6\xD0 \x81\x30\xFF\x30 \x81\x30\x81",
+                 {},
+                 TextForm::Gb18030,
+                 u"㐀𠮷😀中 ?0?0 ?0?"},
+        FormCase{"Utf16LeWithoutMark", kUtf16LePoem, {}, TextForm::Utf16Le, u"床前明月光，疑是地上霜。"},
+        FormCase{"Utf16BeWithoutMarkOddByteDropped",
+                 Swapped(kUtf16LePoem) + "\x30",
+                 {},
+                 TextForm::Utf16Be,
+                 u"床前明月光，疑是地上霜。"},
+        FormCase{"OneHighByte", "\xA4", {}, TextForm::Gb18030, u"?"},
+        // Named: the reading holds even where detection would choose another,
+        // and a byte it has no character for is "?".
+        FormCase{"NamedBig5", "\xA4\xA4\xA4\xE5\x81\x40!", Reading::Big5, TextForm::Big5, u"中文?@!"},
+        FormCase{"NamedUtf8", "\xE4\xB8\xAD\xD6\xD0", Reading::Utf8, TextForm::Utf8, u"中??"},
+        FormCase{"NamedGbOverUtf8", "\xE4\xB8\xAD", Reading::Gb, TextForm::Gb18030, u"涓?"},
+        FormCase{"NamedUtf16Le", "\x2D\x4E\x41\x00"s, Reading::Utf16Le, TextForm::Utf16Le, u"中A"}),
+    test::CaseName());
+
+// A text that is Big5 as far as detection looks but not after it is read in
+// the GB family from its first byte.
+TEST(MarklessText, Big5ThatBreaksAfterTheWindowIsReadAsGb) {
+  std::string bytes = Repeat(kBig5Poem + "\r\n", kDetectWindow / kBig5Poem.size() + 100) + "\xD6\xD0\x81\x40";
+  const TextReadResult r = DecodeTextBytes(std::span<char>(bytes.data(), bytes.size()));
+  EXPECT_EQ(r.form, TextForm::Gb18030);
+  EXPECT_EQ(r.text.size(), AnsiToText(bytes).size());
+}
 
 TEST(MarklessText, LongGbkIsReadInPiecesThatNeverCutACharacter) {
   // Long stretches without a byte below 0x40, odd offsets and line ends mixed in.

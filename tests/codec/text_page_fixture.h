@@ -41,14 +41,15 @@ struct WholePage {
 };
 
 // `charset` is the one the page names, by default its encoding's.
-inline WholePage Whole(std::string text, PageEncoding encoding, TextView charset = {}) {
+inline WholePage Whole(std::string text, PageEncoding encoding, TextView charset = {},
+                       std::optional<Reading> named = std::nullopt) {
   if (charset.empty()) charset = Charset(encoding);
   WholePage whole;
   Text page;
   if (text.empty()) {
     page = ComposeEmptyTextPage(charset, u"a");
   } else {
-    const TextReadResult read = DecodeTextBytes(std::span<char>(text.data(), text.size()));
+    const TextReadResult read = DecodeTextBytes(std::span<char>(text.data(), text.size()), named);
     whole.form = read.form;
     int32_t start = 0, pos = 0;
     page = *ComposeTextPage(
@@ -82,7 +83,7 @@ class TextPageTest : public testing::Test {
                           cursors.emplace_back(start, pos);
                           return hook ? hook(static_cast<int>(cursors.size())) : true;
                         },
-                        [&] { return encodingNow ? encodingNow() : encoding; }, &start, &pos};
+                        [&] { return encodingNow ? encodingNow() : encoding; }, &start, &pos, named};
     return WriteTextPage(dir.TextOf("a.txt"), 1, dir.TextOf("a.html"), Parts(encoding), calls, piece);
   }
 
@@ -102,6 +103,7 @@ class TextPageTest : public testing::Test {
   std::vector<Cursor> cursors;
   std::function<bool(int)> hook;            // the answer at the n-th call (from 1); go on when none
   std::function<PageEncoding()> encodingNow;  // the options; the encoding written with when none
+  std::optional<Reading> named;               // how a text without a mark is read; detected when none
 };
 
 }  // namespace quill::test

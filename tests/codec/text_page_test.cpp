@@ -15,6 +15,7 @@
 #include "support/case_name.h"
 #include "support/error_of.h"
 #include "support/temp_dir.h"
+#include "chinese_samples.h"
 #include "text_page_fixture.h"
 
 namespace quill {
@@ -83,6 +84,15 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"Utf16Le", "\xFF\xFE" "a\0b\0\r\0\n\0 \0 \0-\x4E=\xD8\x00\xDE \0\x3D\xD8\n\0\x00\xDCz\0\x3D"s},
         EdgeCase{"Utf16Be", "\xFE\xFF" "\0a\0b\0\r\0\n\0 \0 \x4E-\xD8=\xDE\x00\0 \xD8\x3D\0\n\xDC\x00\0z\xD8\x3D\0"s},
         EdgeCase{"MarkAlone", "\xEF\xBB\xBF"},
+        // Without a mark: Big5 (with a pair that stands for two code points
+        // and one beyond the basic plane), GB18030's four-byte sequences
+        // (whole, broken and cut by the end), UTF-16 with an odd last byte.
+        EdgeCase{"MarklessBig5", test::kBig5Poem + "\r\n  \x88\x62 x\xC8\xA4\n" + test::kBig5Poem},
+        EdgeCase{"Gb18030FourByte", test::kGbPoem + "\x81\x39\xEE\x39\x95\x34\xB2\x35 \n\x94\x39\xFC\x36"
+                                    "\x81\x30\xFF\x30  \x81\x30\x81"},
+        EdgeCase{"MarklessUtf16Le", test::kUtf16LePoem + "\r\0\n\0 \0 \0a\0\x42\xD8\xB7\xDF\x30"s},
+        EdgeCase{"OneByte", "A"},
+        EdgeCase{"OneHighByte", "\xA4"},
         EdgeCase{"EmptyFile", ""}),
     test::CaseName());
 
@@ -101,9 +111,46 @@ TEST_F(TextPageTest, ATextThatIsNotUtf8AfterAllIsReadAgainThroughTheCodePage) {
   };
   const TextPageResult r = Write(text, PageEncoding::Utf8);
   EXPECT_TRUE(fileWhileUtf8);
-  EXPECT_EQ(r.form, TextForm::CodePage936);
+  EXPECT_EQ(r.form, TextForm::Gb18030);
   EXPECT_TRUE(dir.Read("a.html") == Whole(text, PageEncoding::Utf8).bytes);
   EXPECT_EQ(Names(), (std::vector<std::string>{"a.html", "a.txt"}));
+}
+
+// Big5 after 64 KiB of ASCII: detection looks past it, in pieces smaller
+// than its window too.
+TEST_F(TextPageTest, Big5AfterLongAsciiIsStillBig5) {
+  const std::string text = Repeat("plain ASCII line\r\n", 64 * 1024) + test::kBig5Poem + "\r\n";
+  for (const size_t piece : {size_t{4096}, kTextPiece}) {
+    const TextPageResult r = Write(text, PageEncoding::Utf8, piece);
+    EXPECT_EQ(r.form, TextForm::Big5);
+    EXPECT_EQ(r.choice, FormChoice::Detection);
+    EXPECT_TRUE(dir.Read("a.html") == Whole(text, PageEncoding::Utf8).bytes);
+  }
+}
+
+// Big5 as far as detection looks, then a pair Big5 lacks: the page starts
+// again in the GB family.
+TEST_F(TextPageTest, ATextThatIsNotBig5AfterAllIsReadAgainAsGb) {
+  const std::string text = Repeat(test::kBig5Poem + "\r\n", 2 * kMiB) + "\xD6\xD0\x81\x40\r\n";
+  const TextPageResult r = Write(text, PageEncoding::Gb2312);
+  EXPECT_EQ(r.form, TextForm::Gb18030);
+  const WholePage whole = Whole(text, PageEncoding::Gb2312);
+  EXPECT_TRUE(dir.Read("a.html") == whole.bytes);
+  EXPECT_EQ(r.lost, whole.lost);
+}
+
+// A reading the user named holds, bytes it lacks written as "?".
+TEST_F(TextPageTest, ANamedReadingHolds) {
+  const std::string text = test::kGbPoem + "\r\n\x81\x40 \xE4\xB8\xAD";
+  for (const Reading reading : {Reading::Big5, Reading::Utf8, Reading::Utf16Be}) {
+    named = reading;
+    for (const size_t piece : {size_t{5}, kTextPiece}) {
+      const TextPageResult r = Write(text, PageEncoding::Utf8, piece);
+      EXPECT_EQ(r.choice, FormChoice::Named);
+      EXPECT_TRUE(dir.Read("a.html") == Whole(text, PageEncoding::Utf8, {}, reading).bytes)
+          << static_cast<int>(reading) << " piece " << piece;
+    }
+  }
 }
 
 // The options switched while a long text was composed: the page is wholly
