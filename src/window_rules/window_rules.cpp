@@ -16,6 +16,12 @@ Text HelpAddress() {
   return MakerAddress() + FromUtf8(kHelpPath);
 }
 
+RunOptions WindowRunOptions(bool readerTicked) {
+  RunOptions options;
+  options.reader = readerTicked;
+  return options;
+}
+
 const Control& ControlNamed(const char* name) {
   const auto* it = std::find_if(kControls.begin(), kControls.end(),
                                 [name](const Control& c) { return std::strcmp(c.name, name) == 0; });

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "run/run.h"
 #include "run/run_host.h"
 
 namespace quill::window {
@@ -65,7 +66,7 @@ struct Control {
 
 inline constexpr Control kClientArea{"FrmQuillmere", 0, 0, 5490, 3540, kCaption};
 
-inline constexpr std::array<Control, 12> kControls{{
+inline constexpr std::array<Control, 13> kControls{{
     {"TxtPath", 180, 180, 3720, 315, {}, u"要转换的文件夹", u"其中的文本文件和图片将转换成网页"},
     {"CmdBrowse", 4110, 180, 1215, 375, u"打开目录", {}, u"选择要转换的文件夹"},
     {"ImgLogo",
@@ -83,12 +84,29 @@ inline constexpr std::array<Control, 12> kControls{{
     {"Option1", 360, 240, 945, 285, u"GB2312", {}, u"网页采用 GB2312 编码"},
     {"Option2", 1650, 210, 825, 345, u"UTF-8", {}, u"网页采用 UTF-8 编码"},
     {"Check1", 3210, 1980, 1965, 465, u"转换包括子文件夹下的文件"},
+    // In the free corner below the status line, left of the link, level
+    // with it, so that the window keeps its size.
+    {"Check2",
+     180,
+     3090,
+     1665,
+     285,
+     u"阅读版式",
+     {},
+     u"网页加上目录、上下章链接和适合手机阅读的版式",
+     u"网页加上目录、上下章链接和适合手机阅读的版式"},
     // The status line is read as what it shows.
     {"lblMsg", 180, 2670, 5115, 300, {}, {}, u"转换状态"},
     // Its caption is the maker's address, MakerAddress().
     {"LblUrl", 1980, 3150, 2415, 180, {}, {}, u"在线帮助！点击打开帮助网页", u"在线帮助！"},
     {"Label1", 4470, 3180, 855, 195, u"荣誉出品"},
 }};
+
+// What a run started from the window does besides converting, from the
+// reading layout box as it is when the run starts: the whole run is written
+// in one style, and a change during the run counts from the next one.
+// Unticked, the run is the one the window always started.
+RunOptions WindowRunOptions(bool readerTicked);
 
 // The control named `name`; every control of the window has one.
 const Control& ControlNamed(const char* name);

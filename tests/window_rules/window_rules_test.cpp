@@ -50,6 +50,37 @@ TEST(WindowRules, ControlsAreNamedOnce) {
   EXPECT_EQ(ControlNamed("CmdRun").accessibleName, u"干活");
 }
 
+// The reading layout box found a place of its own: every control lies
+// within the client area, which kept its size, and none overlaps another
+// (the options lie within their frame, placed relative to it).
+TEST(WindowRules, ControlsShareNoSpace) {
+  const auto inFrame = [](const Control& c) { return std::string(c.name).starts_with("Option"); };
+  for (const Control& a : kControls) {
+    if (inFrame(a)) continue;
+    EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.left + a.width <= kClientArea.width &&
+                a.top + a.height <= kClientArea.height)
+        << a.name;
+    for (const Control& b : kControls) {
+      if (&a == &b || inFrame(b)) continue;
+      const bool apart = a.left + a.width <= b.left || b.left + b.width <= a.left ||
+                         a.top + a.height <= b.top || b.top + b.height <= a.top;
+      EXPECT_TRUE(apart) << a.name << " overlaps " << b.name;
+    }
+  }
+  EXPECT_EQ(ControlNamed("Check2").caption, u"阅读版式");
+  EXPECT_EQ(ControlNamed("Check2").tooltip, u"网页加上目录、上下章链接和适合手机阅读的版式");
+}
+
+// The box says only whether the run is in the reading layout; everything
+// else stays the run the window always started.
+TEST(WindowRules, WindowRunOptions) {
+  for (const bool ticked : {false, true}) {
+    const RunOptions options = WindowRunOptions(ticked);
+    EXPECT_EQ(options.reader, ticked);
+    EXPECT_FALSE(options.dryRun || options.update || options.indexName || options.textForm);
+  }
+}
+
 // A caption as wide as ten units per character, broken where the next
 // character would pass the room.
 TEST(WindowRules, WrapCaption) {
