@@ -202,6 +202,10 @@ void FrmQuillmere::BuildControls() {
   Check1 = Make<WrapCheckBox>(this, "Check1");
   Check1->setCaption(CaptionOf("Check1"));
 
+  Check2 = Make<QCheckBox>(this, "Check2");
+  Check2->setText(CaptionOf("Check2"));
+  Check2->setToolTip(ToQString(ControlNamed("Check2").tooltip));
+
   lblMsg = Make<QLabel>(this, "lblMsg");
   lblMsg->setFont(bold);
   MakeTransparent(lblMsg);
@@ -223,8 +227,8 @@ void FrmQuillmere::BuildControls() {
   SetTextColour(Label1, QColor(0, 0, 0));
   MakeTransparent(Label1);
 
-  // Only the buttons, the folder box, the check box and the options take the
-  // focus, in this order.
+  // Only the buttons, the folder box, the check boxes and the options take
+  // the focus, in this order.
   for (QWidget* w : {static_cast<QWidget*>(ImgLogo), static_cast<QWidget*>(lblMsg),
                      static_cast<QWidget*>(LblUrl), static_cast<QWidget*>(Label1), static_cast<QWidget*>(Frame1)}) {
     w->setFocusPolicy(Qt::NoFocus);
@@ -233,7 +237,8 @@ void FrmQuillmere::BuildControls() {
   setTabOrder(CmdBrowse, TxtPath);
   setTabOrder(TxtPath, CmdStop);
   setTabOrder(CmdStop, Check1);
-  setTabOrder(Check1, Option2);
+  setTabOrder(Check1, Check2);
+  setTabOrder(Check2, Option2);
   setTabOrder(Option2, Option1);
 
   connect(CmdRun, &QPushButton::clicked, this, &FrmQuillmere::OnRun);
@@ -263,6 +268,8 @@ void FrmQuillmere::Load(const std::optional<QString>& folder) {
   state_.bStop = kTrue;
   Option1->setChecked(true);
   Check1->setChecked(true);
+  // The window keeps no settings: every start is in the usual layout.
+  Check2->setChecked(false);
 }
 
 void FrmQuillmere::showEvent(QShowEvent* event) {
@@ -311,7 +318,7 @@ void FrmQuillmere::OpenAddress(const QString& address) { dialogs_.OpenAddress(ad
 
 void FrmQuillmere::OnRun() {
   running_ = true;
-  RunConversion(state_, host_);
+  RunConversion(state_, host_, WindowRunOptions(Check2->isChecked()));
   running_ = false;
 }
 

@@ -114,6 +114,7 @@ class FrmQuillmere : public QWidget {
   QRadioButton* Option2;
   QButtonGroup* Options;
   WrapCheckBox* Check1;
+  QCheckBox* Check2;
   QLabel* lblMsg;
   ClickLabel* LblUrl;
   QLabel* Label1;

@@ -133,6 +133,7 @@ class WindowTest : public QObject {
     QVERIFY(w.Option1->isChecked());
     QVERIFY(!w.Option2->isChecked());
     QVERIFY(w.Check1->isChecked());
+    QVERIFY(!w.Check2->isChecked());
     QVERIFY(!w.CmdStop->isEnabled());
     QVERIFY(w.CmdRun->isEnabled() && w.CmdBrowse->isEnabled() && w.TxtPath->isEnabled());
     QVERIFY(w.lblMsg->text().isEmpty());
@@ -145,6 +146,8 @@ class WindowTest : public QObject {
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(!w.windowIcon().isNull());
     QCOMPARE(w.Check1->caption(), QStringLiteral("转换包括子文件夹下的文件"));
+    QCOMPARE(w.Check2->text(), QStringLiteral("阅读版式"));
+    QCOMPARE(w.Check2->toolTip(), QStringLiteral("网页加上目录、上下章链接和适合手机阅读的版式"));
     QCOMPARE(w.LblUrl->text(), quill::window::ToQString(quill::window::MakerAddress()));
     QCOMPARE(w.LblUrl->palette().color(QPalette::WindowText), QColor(0, 0, 128));
     QVERIFY(w.LblUrl->font().bold() && w.LblUrl->font().underline());
@@ -176,7 +179,8 @@ class WindowTest : public QObject {
   void focusOrder() {
     ScriptedDialogs dialogs;
     FrmQuillmere w(dialogs);
-    const QList<QWidget*> expected{w.CmdRun, w.CmdBrowse, w.TxtPath, w.CmdStop, w.Check1, w.Option2, w.Option1};
+    const QList<QWidget*> expected{w.CmdRun, w.CmdBrowse, w.TxtPath, w.CmdStop,
+                                   w.Check1, w.Check2,    w.Option2, w.Option1};
     QList<QWidget*> chain;
     QWidget* next = w.CmdRun;
     do {
@@ -285,6 +289,31 @@ class WindowTest : public QObject {
     QVERIFY(second.starts_with("\xEF\xBB\xBF"));
     QVERIFY(second.find("charset=gb2312") != std::string::npos);
     QVERIFY(second.find("\xE4\xB8\xAD\xE6\x96\x87") != std::string::npos);  // 中文 in UTF-8
+  }
+
+  // The reading layout box is read as the run starts: unticked during the
+  // run, the rest of it is still written in the reading layout, and the next
+  // run in the usual one.
+  void readerBoxReadAtRunStart() {
+    RunFixture f({{"1.txt", "first"}, {"2.txt", "second"}});
+    auto& [dir, dialogs, w] = f;
+    const auto reader = [&dir](const char* page) {
+      return dir.Read(page).find("name=\"viewport\"") != std::string::npos;
+    };
+    w.Check2->setChecked(true);
+    OnStatus(w, QStringLiteral("总文件数 2 正在转换第 2 文件"), [&w] { QueueClick(w.Check2); });
+
+    w.CmdRun->click();
+
+    QCOMPARE(w.lblMsg->text(), kDone);
+    QVERIFY(!w.Check2->isChecked());
+    QVERIFY(reader("1.html") && reader("2.html"));
+    QVERIFY(dir.Read("1.html").find("href=\"2.html\"") != std::string::npos);
+
+    w.CmdRun->click();
+
+    QCOMPARE(w.lblMsg->text(), kDone);
+    QVERIFY(!reader("1.html") && !reader("2.html"));
   }
 
   void folderPicker() {
@@ -457,7 +486,7 @@ class WindowTest : public QObject {
     };
     for (QWidget* control :
          std::initializer_list<QWidget*>{w.TxtPath, w.CmdBrowse, w.ImgLogo, w.CmdRun, w.CmdStop, w.Frame1,
-                                         w.Option1, w.Option2, w.Check1, w.LblUrl, w.Label1}) {
+                                         w.Option1, w.Option2, w.Check1, w.Check2, w.LblUrl, w.Label1}) {
       QVERIFY2(!name(control).trimmed().isEmpty(), qPrintable(control->objectName()));
     }
     QCOMPARE(name(w.TxtPath), QStringLiteral("要转换的文件夹"));
@@ -465,12 +494,13 @@ class WindowTest : public QObject {
     QCOMPARE(name(w.LblUrl), quill::window::ToQString(quill::window::MakerAddress()));
     for (QWidget* control :
          std::initializer_list<QWidget*>{w.TxtPath, w.CmdBrowse, w.ImgLogo, w.CmdRun, w.CmdStop, w.Option1,
-                                         w.Option2, w.LblUrl, w.lblMsg}) {
+                                         w.Option2, w.Check2, w.LblUrl, w.lblMsg}) {
       QVERIFY2(!description(control).isEmpty(), qPrintable(control->objectName()));
     }
     // The caption breaks over lines on screen, but is read as one.
     QVERIFY(w.Check1->text().contains(u'\n'));
     QCOMPARE(name(w.Check1), QStringLiteral("转换包括子文件夹下的文件"));
+    QCOMPARE(name(w.Check2), QStringLiteral("阅读版式"));
     // The status line is read as what it shows.
     w.SetStatus(kDone);
     QCOMPARE(name(w.lblMsg), kDone);
