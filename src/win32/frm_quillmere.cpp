@@ -246,7 +246,8 @@ void FrmQuillmere::BuildControls() {
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(IdOf(name))), instance, nullptr);
   };
   // Made in the keyboard's order (Run, the picker button, the folder box,
-  // Stop, the subfolder box, then the option group, UTF-8 before GB2312),
+  // Stop, the subfolder box, the reading layout box, then the option group,
+  // UTF-8 before GB2312),
   // followed by what takes no focus. The frame lies below its options, so
   // it draws around them, not over them.
   CmdRun = make("CmdRun", WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON);
@@ -254,6 +255,7 @@ void FrmQuillmere::BuildControls() {
   TxtPath = make("TxtPath", WC_EDITW, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
   CmdStop = make("CmdStop", WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED);
   Check1 = make("Check1", WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE);
+  Check2 = make("Check2", WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX);
   Option2 = make("Option2", WC_BUTTONW, WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON);
   Option1 = make("Option1", WC_BUTTONW, BS_AUTORADIOBUTTON);
   Frame1 = make("Frame1", WC_BUTTONW, WS_GROUP | WS_CLIPSIBLINGS | BS_GROUPBOX);
@@ -308,6 +310,8 @@ void FrmQuillmere::Load(const std::optional<Text>& folder) {
   state_.bStop = kTrue;
   ::SendMessageW(Option1, BM_SETCHECK, BST_CHECKED, 0);
   ::SendMessageW(Check1, BM_SETCHECK, BST_CHECKED, 0);
+  // The window keeps no settings: every start is in the usual layout.
+  ::SendMessageW(Check2, BM_SETCHECK, BST_UNCHECKED, 0);
 }
 
 RECT FrmQuillmere::PixelRect(const char* name) const {
@@ -477,7 +481,7 @@ void FrmQuillmere::OnCommand(HWND control, WORD code) {
 void FrmQuillmere::OnRun() {
   if (running_) return;
   running_ = true;
-  RunConversion(state_, host_);
+  RunConversion(state_, host_, window::WindowRunOptions(Checked(Check2)));
   running_ = false;
 }
 

@@ -95,10 +95,11 @@ class FrmQuillmere {
   HWND Option1 = nullptr;
   HWND Option2 = nullptr;
   HWND Check1 = nullptr;
+  HWND Check2 = nullptr;
   HWND lblMsg = nullptr;
   HWND LblUrl = nullptr;
   HWND Label1 = nullptr;
-  // The tooltips of the logo and the link.
+  // The tooltips of the logo, the link and the reading layout box.
   HWND Tips = nullptr;
 
   // Called each time the status line has changed, with its text.

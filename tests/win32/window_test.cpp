@@ -10,6 +10,7 @@
 
 #include <commctrl.h>
 #include <objbase.h>
+#include <oleacc.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -174,6 +175,7 @@ TEST(Win32Window, StartState) {
   EXPECT_TRUE(Checked(w.Option1));
   EXPECT_FALSE(Checked(w.Option2));
   EXPECT_TRUE(Checked(w.Check1));
+  EXPECT_FALSE(Checked(w.Check2));
   EXPECT_FALSE(::IsWindowEnabled(w.CmdStop));
   EXPECT_TRUE(::IsWindowEnabled(w.CmdRun) && ::IsWindowEnabled(w.CmdBrowse) && ::IsWindowEnabled(w.TxtPath));
   EXPECT_TRUE(TextOf(w.lblMsg).empty());
@@ -196,6 +198,7 @@ TEST(Win32Window, StartState) {
   EXPECT_EQ(TextOf(w.CmdBrowse), u"打开目录");
   EXPECT_EQ(TextOf(w.Frame1), u"转化成的网页采用的编码形式");
   EXPECT_EQ(TextOf(w.Label1), u"荣誉出品");
+  EXPECT_EQ(TextOf(w.Check2), u"阅读版式");
   EXPECT_EQ(TextOf(w.LblUrl), window::MakerAddress());
   // The subfolder box's caption breaks over lines, whole, where it is wider
   // than its box.
@@ -234,9 +237,11 @@ TEST(Win32Window, StartState) {
   EXPECT_TRUE(FontOf(w.LblUrl).lfUnderline);
   EXPECT_EQ(FontOf(w.CmdRun).lfHeight, -::MulDiv(9, static_cast<int>(w.Dpi()), 72));
 
-  // The logo and the link tell what they open.
-  EXPECT_EQ(::SendMessageW(w.Tips, TTM_GETTOOLCOUNT, 0, 0), 2);
-  for (const auto& [control, tip] : {std::pair{w.ImgLogo, TextView(u"欢迎访问！")}, {w.LblUrl, u"在线帮助！"}}) {
+  // The logo and the link tell what they open, the reading layout box what it does.
+  EXPECT_EQ(::SendMessageW(w.Tips, TTM_GETTOOLCOUNT, 0, 0), 3);
+  for (const auto& [control, tip] : {std::pair{w.ImgLogo, TextView(u"欢迎访问！")},
+                                     {w.LblUrl, u"在线帮助！"},
+                                     {w.Check2, u"网页加上目录、上下章链接和适合手机阅读的版式"}}) {
     wchar_t shown[80] = {};
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
@@ -280,12 +285,25 @@ TEST(Win32Window, ControlsInPlace) {
       }
     }
     EXPECT_EQ(FontOf(w.CmdRun).lfHeight, -::MulDiv(9, static_cast<int>(dpi), 72));
+    // The reading layout box's caption fits its box, beside the check mark.
+    const HDC dc = ::GetDC(w.Check2);
+    ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(w.Check2, WM_GETFONT, 0, 0)));
+    SIZE caption{};
+    ::GetTextExtentPoint32W(dc, L"阅读版式", 4, &caption);
+    ::ReleaseDC(w.Check2, dc);
+    RECT box{};
+    ::GetClientRect(w.Check2, &box);
+    EXPECT_LT(
+        caption.cx + ::GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi) + ::MulDiv(4, static_cast<int>(dpi), 96),
+        box.right)
+        << dpi;
+    EXPECT_LE(caption.cy, box.bottom) << dpi;
   }
 }
 
 // The keyboard's order: Run, the picker button, the folder box, Stop, the
-// subfolder box, then the option group, UTF-8 before GB2312; nothing else
-// takes the focus.
+// subfolder box, the reading layout box, then the option group, UTF-8
+// before GB2312; nothing else takes the focus.
 TEST(Win32Window, FocusOrder) {
   ScriptedDialogs dialogs;
   FrmQuillmere w(dialogs);
@@ -296,12 +314,14 @@ TEST(Win32Window, FocusOrder) {
     order.push_back(child);
     if ((::GetWindowLongPtrW(child, GWL_STYLE) & WS_TABSTOP) != 0) stops.push_back(child);
   }
-  ASSERT_GE(order.size(), 7u);
-  EXPECT_EQ(std::vector<HWND>(order.begin(), order.begin() + 7),
-            (std::vector<HWND>{w.CmdRun, w.CmdBrowse, w.TxtPath, w.CmdStop, w.Check1, w.Option2, w.Option1}));
+  ASSERT_GE(order.size(), 8u);
+  EXPECT_EQ(std::vector<HWND>(order.begin(), order.begin() + 8),
+            (std::vector<HWND>{w.CmdRun, w.CmdBrowse, w.TxtPath, w.CmdStop, w.Check1, w.Check2, w.Option2,
+                               w.Option1}));
   // The option group is one stop, at its chosen option; the arrow keys move
   // within it. Choosing one option clears the other.
-  EXPECT_EQ(stops, (std::vector<HWND>{w.CmdRun, w.CmdBrowse, w.TxtPath, w.CmdStop, w.Check1, w.Option1}));
+  EXPECT_EQ(stops,
+            (std::vector<HWND>{w.CmdRun, w.CmdBrowse, w.TxtPath, w.CmdStop, w.Check1, w.Check2, w.Option1}));
   EXPECT_NE(::GetWindowLongPtrW(w.Option2, GWL_STYLE) & WS_GROUP, 0);
   EXPECT_NE(::GetWindowLongPtrW(w.Frame1, GWL_STYLE) & WS_GROUP, 0);
   Click(w.Option2);
@@ -479,6 +499,56 @@ TEST(Win32Window, OptionSwitchedDuringRun) {
   EXPECT_TRUE(second.starts_with("\xEF\xBB\xBF"));
   EXPECT_NE(second.find("charset=gb2312"), std::string::npos);
   EXPECT_NE(second.find("\xE4\xB8\xAD\xE6\x96\x87"), std::string::npos);  // 中文 in UTF-8
+}
+
+// The reading layout box is read as the run starts: unticked during the
+// run, the rest of it is still written in the reading layout, and the next
+// run in the usual one.
+TEST(Win32Window, ReaderBoxReadAtRunStart) {
+  RunFixture f({{"1.txt", "first"}, {"2.txt", "second"}});
+  auto& [dir, dialogs, w] = f;
+  const auto reader = [&dir](const char* page) {
+    return dir.Read(page).find("name=\"viewport\"") != std::string::npos;
+  };
+  Click(w.Check2);
+  ASSERT_TRUE(Checked(w.Check2));
+  OnStatus(w, u"总文件数 2 正在转换第 2 文件", [&w] { PostClick(w.Check2); });
+
+  Click(w.CmdRun);
+
+  EXPECT_EQ(TextOf(w.lblMsg), kDone);
+  EXPECT_FALSE(Checked(w.Check2));
+  EXPECT_TRUE(reader("1.html") && reader("2.html"));
+  EXPECT_NE(dir.Read("1.html").find("href=\"2.html\""), std::string::npos);
+
+  Click(w.CmdRun);
+
+  EXPECT_EQ(TextOf(w.lblMsg), kDone);
+  EXPECT_FALSE(reader("1.html") || reader("2.html"));
+}
+
+// A screen reader calls the reading layout box by its caption and hears
+// what it does.
+TEST(Win32Window, ReaderBoxAccessibleName) {
+  ScriptedDialogs dialogs;
+  FrmQuillmere w(dialogs);
+  ASSERT_NE(w.Hwnd(), nullptr);
+  IAccessible* accessible = nullptr;
+  ASSERT_EQ(::AccessibleObjectFromWindow(w.Check2, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                         reinterpret_cast<void**>(&accessible)),
+            S_OK);
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  const auto text = [](BSTR b) {
+    const Text t = b != nullptr ? Text(AsText(b, ::SysStringLen(b))) : Text();
+    ::SysFreeString(b);
+    return t;
+  };
+  BSTR name = nullptr;
+  EXPECT_EQ(accessible->get_accName(self, &name), S_OK);
+  EXPECT_EQ(Utf8(text(name)), Utf8(u"阅读版式"));
+  accessible->Release();
 }
 
 // The picker opens on the desktop with the window's title; cancelling it
