@@ -21,6 +21,10 @@ struct RunOptions {
   // After a run that converted everything, an index page of this name in
   // every folder that holds a page of the run and every folder above it.
   std::optional<Text> indexName;
+  // The last status of a complete run also tells how many pages already
+  // held what the run would have written (the console's summary; the
+  // window's status line stays as it always was).
+  bool tellUnchanged = false;
 };
 
 // How a run ended. The host has been told already (status line, message, the
