@@ -32,6 +32,7 @@ int RunProgram(const std::vector<std::string>& args) {
   quill::RunOptions runOptions;
   runOptions.dryRun = options.dryRun;
   runOptions.update = options.update;
+  runOptions.tellUnchanged = true;
   if (options.index) runOptions.indexName = quill::NativeToPath(*options.index);
 
   quill::RunState state;
