@@ -9,6 +9,13 @@
 #include "platform/system_file.h"
 
 namespace quill {
+namespace {
+
+bool g_compare = true;
+
+}  // namespace
+
+void CompareWithFormerFiles(bool on) { g_compare = on; }
 
 FileTable& FileTable::Instance() {
   static FileTable table;
@@ -42,7 +49,8 @@ void FileTable::Open(int16_t number, TextView path, OpenMode mode) {
   failed_[number] = false;
   kept_[number] = false;
   comparisons_[number] = {};
-  comparisons_[number].on = mode != OpenMode::kBinaryRead && sys::FormerLength(*files_[number]).has_value();
+  comparisons_[number].on =
+      g_compare && mode != OpenMode::kBinaryRead && sys::FormerLength(*files_[number]).has_value();
 }
 
 bool FileTable::KeptFormer(int16_t number) const {

@@ -17,7 +17,8 @@
 // is written is compared with the former file as it comes; the first write
 // is held in memory, so a file written at one go is compared before any new
 // file is made, and a longer one is written beside the path as usual and
-// dropped at the end when every byte was the same. Any difference, or any
+// dropped at the end when every byte was the same. Bytes that run past the
+// former file's end differ without a read. Any difference, or any
 // doubt (the former file cannot be read, or it changed meanwhile), writes
 // the new file as above.
 
@@ -125,5 +126,9 @@ int64_t FileLen(TextView path);
 // that leads nowhere does not count). One question to the system, where
 // telling a missing file from a missing folder takes two.
 bool PathExists(TextView path);
+
+// On unless said otherwise. The benchmarks' baseline turns it off to time a
+// run as runs were before: every file written over another replaces it.
+void CompareWithFormerFiles(bool on);
 
 }  // namespace quill
