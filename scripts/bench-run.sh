@@ -137,10 +137,10 @@ find "$changed" -name '*.txt' -exec sh -c 'for f; do printf "one line more\r\n" 
 cp -r "$changed" "$work/rsync-copy"
 hyperfine --runs "$runs" --warmup 1 --export-csv "$work/second.csv" \
   -n 'cp -r' --prepare "rm -rf '$work/copy'; sync" "cp -r '$tree' '$work/copy'" \
-  -n 'replace_always, nothing changed' --prepare sync "'$QUILL_REPLACE_ALWAYS' -e gb2312 --yes '$same' 2>/dev/null" \
-  -n 'quillmere-cli second run, nothing changed' --prepare sync "'$QUILL_CLI' -e gb2312 --yes '$same' 2>/dev/null" \
+  -n 'replace_always nothing changed' --prepare sync "'$QUILL_REPLACE_ALWAYS' -e gb2312 --yes '$same' 2>/dev/null" \
+  -n 'quillmere-cli second run nothing changed' --prepare sync "'$QUILL_CLI' -e gb2312 --yes '$same' 2>/dev/null" \
   -n 'rsync -a -I' --prepare sync "rsync -a -I '$changed/' '$work/rsync-copy/'" \
-  -n 'quillmere-cli second run, every text changed' --prepare "tar -xf '$work/text-pages.tar' -C '$changed'; sync" \
+  -n 'quillmere-cli second run every text changed' --prepare "tar -xf '$work/text-pages.tar' -C '$changed'; sync" \
   "'$QUILL_CLI' -e gb2312 --yes '$changed' 2>/dev/null"
 
 # ratios CSV BASELINE GOAL [ROWS]: every quillmere-cli row of CSV whose name
@@ -165,7 +165,7 @@ echo "ratios (wall clock decides; processor time is user and system):"
 ratios "$work/tree.csv" 'cp -r' 2.5 '(gb2312|utf-8)$'
 ratios "$work/tree.csv" 'cp -r' 4 'replacing$'
 ratios "$work/second.csv" 'cp -r' 2.5 'nothing changed$'
-ratios "$work/second.csv" 'replace_always, nothing changed' 0.2 'nothing changed$'
+ratios "$work/second.csv" 'replace_always nothing changed' 0.2 'nothing changed$'
 ratios "$work/second.csv" 'rsync -a -I' 1.1 'every text changed$'
 ratios "$work/pictures.csv" 'head_pages' 1.2
 ratios "$work/big.csv" 'iconv -f GBK -t UTF-8' 0.5

@@ -78,13 +78,9 @@ bool FileTable::SameAsFormer(const sys::File& file, int64_t offset, std::string_
   return true;
 }
 
-int64_t FileTable::Length(int16_t number) const {
-  return sys::Length(*Get(number));
-}
+int64_t FileTable::Length(int16_t number) const { return sys::Length(*Get(number)); }
 
-void FileTable::ReadAll(int16_t number, std::span<char> bytes) const {
-  ReadAt(number, 0, bytes);
-}
+void FileTable::ReadAll(int16_t number, std::span<char> bytes) const { ReadAt(number, 0, bytes); }
 
 void FileTable::ReadAt(int16_t number, int64_t offset, std::span<char> bytes) const {
   const size_t got = sys::ReadAt(*Get(number), offset, bytes);
