@@ -42,7 +42,8 @@ Answer SystemDialogs::AskYesNoAll(HWND owner, const Text& prompt, const Text& ti
   config.pButtons = buttons;
   config.nDefaultButton = IDYES;
   int pressed = 0;
-  if (FAILED(::TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) return AskYesNo(owner, prompt, title);
+  if (FAILED(::TaskDialogIndirect(&config, &pressed, nullptr, nullptr)))
+    return AskYesNo(owner, prompt, title);
   switch (pressed) {
     case IDYES: return Answer::Yes;
     case kYesToAll: return Answer::YesToAll;

@@ -29,7 +29,8 @@ std::unique_ptr<QMessageBox> MakeBox(QWidget* owner, QMessageBox::Icon icon, con
 
 std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* owner, const QString& prompt, const QString& title,
                                              bool yesToAll) {
-  if (!yesToAll) return MakeBox(owner, QMessageBox::Warning, prompt, title, QMessageBox::Yes | QMessageBox::No);
+  if (!yesToAll)
+    return MakeBox(owner, QMessageBox::Warning, prompt, title, QMessageBox::Yes | QMessageBox::No);
   auto box = MakeBox(owner, QMessageBox::Warning, prompt, title,
                      QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No);
   box->button(QMessageBox::YesToAll)->setText(ToQString(kYesToAllLabel));

@@ -242,8 +242,9 @@ TEST(UnchangedTest, APageThatWouldNotChangeIsLeftAsItIs) {
   const std::string aPage = dir.Read("a.html");
 
   const Result dry = RunCli({"--dry-run", "--json"}, dir);
-  EXPECT_EQ(Actions(JsonLines(dry.out), dir),
-            (std::vector<std::string>{"would-replace a.html", "would-replace b.html", "would-replace p.html"}));
+  EXPECT_EQ(
+      Actions(JsonLines(dry.out), dir),
+      (std::vector<std::string>{"would-replace a.html", "would-replace b.html", "would-replace p.html"}));
 
   const Result r = RunCli({"-y", "-q", "--json"}, dir);
   ASSERT_EQ(r.code, 0) << r.err;

@@ -209,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, OverwriteTest,
 // every page replaced; the next run asks again.
 TEST_F(RunTest, YesToAllHoldsForTheRestOfTheRunOnly) {
   const auto questions = [this] {
-    return std::ranges::count_if(host.calls, [](const std::string& call) { return call.starts_with("AskYesNoAll("); });
+    return std::ranges::count_if(host.calls,
+                                 [](const std::string& call) { return call.starts_with("AskYesNoAll("); });
   };
   for (const char* name : {"x.txt", "y.txt", "z.txt"}) {
     dir.Write(name, name);
@@ -219,7 +220,8 @@ TEST_F(RunTest, YesToAllHoldsForTheRestOfTheRunOnly) {
   Run();
   EXPECT_EQ(questions(), 1);
   EXPECT_EQ(state.vAnswer, Answer::YesToAll);
-  for (const char* name : {"x.txt", "y.txt", "z.txt"}) EXPECT_NE(dir.Read(PageOf(name)).find(name), std::string::npos);
+  for (const char* name : {"x.txt", "y.txt", "z.txt"})
+    EXPECT_NE(dir.Read(PageOf(name)).find(name), std::string::npos);
   EXPECT_EQ(outcome.end, End::Done);
   EXPECT_EQ(host.statuses.back(), kDone);
 

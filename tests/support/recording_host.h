@@ -45,7 +45,9 @@ class RecordingHost : public RunHost {
     state_.sHtml.clear();
   }
   Answer AskYesNo(const Text& prompt, const Text& title) override { return Ask("AskYesNo", prompt, title); }
-  Answer AskYesNoAll(const Text& prompt, const Text& title) override { return Ask("AskYesNoAll", prompt, title); }
+  Answer AskYesNoAll(const Text& prompt, const Text& title) override {
+    return Ask("AskYesNoAll", prompt, title);
+  }
   void ShowMessage(const Text& text, MessageKind kind, const Text& title) override {
     const char* icon = kind == MessageKind::Warning ? "warning" : "plain";
     calls.push_back("ShowMessage(" + ToUtf8(text) + "|" + icon + "|" + ToUtf8(title) + ")");

@@ -32,7 +32,9 @@ class ScriptedDialogs : public win32::Dialogs {
   std::vector<Asked> asked;
   std::vector<Text> opened;
 
-  Answer AskYesNo(HWND, const Text& prompt, const Text& title) override { return Ask("AskYesNo", prompt, title); }
+  Answer AskYesNo(HWND, const Text& prompt, const Text& title) override {
+    return Ask("AskYesNo", prompt, title);
+  }
   Answer AskYesNoAll(HWND, const Text& prompt, const Text& title) override {
     return Ask("AskYesNoAll", prompt, title);
   }

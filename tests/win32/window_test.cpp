@@ -415,7 +415,8 @@ VOID CALLBACK PlayTick(HWND, UINT, UINT_PTR, DWORD) {
         [](HWND child, LPARAM) {
           wchar_t name[16] = {};
           ::GetClassNameW(child, name, 16);
-          if (std::wcscmp(name, L"Button") == 0 && ::IsWindowVisible(child)) g_play->buttons.push_back(TextOf(child));
+          if (std::wcscmp(name, L"Button") == 0 && ::IsWindowVisible(child))
+            g_play->buttons.push_back(TextOf(child));
           return TRUE;
         },
         0);

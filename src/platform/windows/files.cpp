@@ -253,12 +253,13 @@ size_t ReadFormer(const File& file, int64_t offset, std::span<char> bytes) {
 bool KeepFormer(File& file) {
   // Still the same file at the path, and not written since it was opened.
   FileStamp now;
-  if (file.former == INVALID_HANDLE_VALUE || !StampOf(file.former, now) || !SameStamp(now, file.formerStamp)) {
+  if (file.former == INVALID_HANDLE_VALUE || !StampOf(file.former, now) ||
+      !SameStamp(now, file.formerStamp)) {
     return false;
   }
-  const HANDLE there = ::CreateFileW(file.target.c_str(), FILE_READ_ATTRIBUTES,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE there = ::CreateFileW(
+      file.target.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (there == INVALID_HANDLE_VALUE) return false;
   FileStamp atPath;
   const bool same = StampOf(there, atPath) && SameStamp(atPath, now);
@@ -279,8 +280,9 @@ int64_t Length(const File& file) {
   return size.QuadPart;
 }
 
-size_t ReadAt(const File& file, int64_t offset, std::span<char> bytes) { return ReadFrom(file.handle, offset, bytes); }
-
+size_t ReadAt(const File& file, int64_t offset, std::span<char> bytes) {
+  return ReadFrom(file.handle, offset, bytes);
+}
 
 void Write(File& file, std::string_view bytes) {
   if (file.handle == INVALID_HANDLE_VALUE) file.MakeTemporary();
