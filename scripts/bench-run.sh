@@ -155,7 +155,7 @@ ratios() {
         c = order[i]
         if (c !~ /^quillmere-cli/ || c !~ rows) continue
         r = wall[c] / wall[base]
-        printf "  %-36s %5.2fx %-26s wall, %5.2fx processor   goal %4.1fx %s\n", c, r, "of " base,
+        printf "  %-44s %5.2fx %-34s wall, %5.2fx processor   goal %4.1fx %s\n", c, r, "of " base,
                cpu[c] / cpu[base], goal, (r <= goal ? "met" : "NOT MET")
       }
     }' "$1"
