@@ -45,7 +45,8 @@ sys::File* FileTable::Get(int16_t number) const {
 void FileTable::Open(int16_t number, TextView path, OpenMode mode) {
   if (number < 1 || number > kMaxNumber) Raise(err::kBadFileNameOrNumber);
   if (files_[number]) Raise(err::kFileAlreadyOpen);
-  files_[number] = mode == OpenMode::kBinaryRead ? sys::OpenForReading(path) : sys::OpenReplacement(path);
+  files_[number] =
+      mode == OpenMode::kBinaryRead ? sys::OpenForReading(path) : sys::OpenReplacement(path, g_compare);
   failed_[number] = false;
   kept_[number] = false;
   comparisons_[number] = {};

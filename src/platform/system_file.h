@@ -32,7 +32,9 @@ FilePtr OpenForReading(TextView path);
 // replace (75, or the system's error); nothing is changed until the commit.
 // The new file itself is made with the first write (or the commit), so that
 // a replacement that turns out to be the former file's bytes makes none.
-FilePtr OpenReplacement(TextView path);
+// `readFormer`: the file that stands there is opened for reading too, for
+// FormerLength, ReadFormer and KeepFormer.
+FilePtr OpenReplacement(TextView path, bool readFormer);
 
 // The length of the file a replacement is to replace, as it was when the
 // replacement was opened, when that file can be read for a comparison; none

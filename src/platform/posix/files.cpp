@@ -179,6 +179,9 @@ class File {
   // Closes the descriptor and, for a replacement, puts the content at the
   // path (`commit`) or drops it; gives the first failure's errno, or 0.
   int Finish(bool commit) {
+    // Not held open over the rename: a file removed while it is open is
+    // noted by the file system until it is closed, which costs each page.
+    former = UniqueFd();
     if (!replacement) return Close(0);
     if (unnamed) return commit ? Close(NameUnnamed()) : Close(0);
     int failure = 0;
@@ -244,7 +247,7 @@ FilePtr OpenForReading(TextView path) {
   return file;
 }
 
-FilePtr OpenReplacement(TextView path) {
+FilePtr OpenReplacement(TextView path, bool readFormer) {
   FilePtr file(new File);
   file->replacement = true;
   file->path = Text(path);
@@ -285,6 +288,7 @@ FilePtr OpenReplacement(TextView path) {
   if (::access(file->folder.c_str(), W_OK | X_OK) != 0) throw ErrnoToRunError(errno, path);
   // The former file, for the comparison; one that cannot be read, or is no
   // longer the file looked at, is simply replaced.
+  if (!readFormer) return file;
   UniqueFd former(::open(native, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
   if (former.Valid() && ::fstat(former.Get(), &file->formerStat) == 0 &&
       file->formerStat.st_dev == st.st_dev && file->formerStat.st_ino == st.st_ino) {

@@ -175,7 +175,7 @@ FilePtr OpenForReading(TextView path) {
   return file;
 }
 
-FilePtr OpenReplacement(TextView path) {
+FilePtr OpenReplacement(TextView path, bool readFormer) {
   // A device's name opens the device, not a file, in most programs; a page
   // is never written there.
   if (IsDeviceName(path)) Raise(err::kPathFileAccess);
@@ -227,6 +227,7 @@ FilePtr OpenReplacement(TextView path) {
     file->MakeTemporary();
     return file;
   }
+  if (!readFormer) return file;
   // The former file, for the comparison; the new one is made only when it
   // is written. One that cannot be read (a program shares it for writing but
   // not for reading), or is no longer the file looked at, is simply replaced.
