@@ -11,6 +11,15 @@
 #   the tree, new pages     with `cp -r` of the tree          goal: at most 2.5x
 #   the tree, replacing     the same, over the pages of an
 #                           earlier run (--yes)               goal: at most 4x
+#   a second run (--yes) over the converted tree, nothing changed
+#                           with `cp -r` of the tree          goal: at most 2.5x
+#                           with the same run replacing every
+#                           page, as runs did before (replace_always)
+#                                                             goal: at most 0.2x
+#   a second run (--yes) after every text changed (a line more)
+#                           with `rsync -a -I` rewriting the tree's files
+#                           (each beside and renamed over, as a replaced
+#                           page is)                          goal: at most 1.1x
 #   the pictures            with head_pages (open, read 512 bytes,
 #                           close, write a page of the same length) goal: at most 1.2x
 #   the 100 MB texts        with iconv to the other encoding  goal: at most 0.5x
@@ -20,23 +29,24 @@
 #   peak memory of the 100 MB and the 1 GB text, above the
 #   peak for an empty folder                                  goal: at most 32 MiB
 # Prints each ratio beside its goal, wall clock and processor time (user and
-# system), and every peak. Needs hyperfine, iconv and GNU time (/usr/bin/time).
-# QUILL_CLI names the program to time and QUILL_HEAD_PAGES the baseline; by
-# default the release build makes both.
+# system), and every peak. Needs hyperfine, iconv, rsync and GNU time
+# (/usr/bin/time). QUILL_CLI names the program to time, QUILL_HEAD_PAGES and
+# QUILL_REPLACE_ALWAYS the baselines; by default the release build makes them.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${1:-5}
 
-for tool in hyperfine iconv /usr/bin/time; do
+for tool in hyperfine iconv rsync /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench-run: $tool is missing" >&2; exit 1; }
 done
 
-if [ -z "${QUILL_CLI:-}" ] || [ -z "${QUILL_HEAD_PAGES:-}" ]; then
+if [ -z "${QUILL_CLI:-}" ] || [ -z "${QUILL_HEAD_PAGES:-}" ] || [ -z "${QUILL_REPLACE_ALWAYS:-}" ]; then
   (cd "$here" && cmake --preset release >/dev/null &&
-    cmake --build --preset release --target quillmere-cli head_pages >/dev/null)
+    cmake --build --preset release --target quillmere-cli head_pages replace_always >/dev/null)
   QUILL_CLI=${QUILL_CLI:-$here/build/release/src/cli/quillmere-cli}
   QUILL_HEAD_PAGES=${QUILL_HEAD_PAGES:-$here/build/release/bench/head_pages}
+  QUILL_REPLACE_ALWAYS=${QUILL_REPLACE_ALWAYS:-$here/build/release/bench/replace_always}
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillmere-bench-XXXXXX")
@@ -125,6 +135,26 @@ hyperfine --runs "$runs" --warmup 1 --export-csv "$work/big-big5.csv" \
   -n 'quillmere-cli 100 MB Big5 gb2312' --prepare "$clean_pages" "$(cli gb2312 "$work/big-big5")" \
   -n 'quillmere-cli 100 MB Big5 utf-8' --prepare "$clean_pages" "$(cli utf-8 "$work/big-big5")"
 
+# Second runs, each over a converted copy of the tree of its own: one whose
+# texts stay as they are, and one whose every text gets a line more, its
+# former text pages put back before each run. The dirty pages of making them
+# are flushed before each timing, so that no run waits for another's data.
+same=$work/same
+changed=$work/changed
+cp -r "$tree" "$same"
+"$QUILL_CLI" -e gb2312 "$same" 2>/dev/null
+cp -r "$same" "$changed"
+(cd "$changed" && find . -name 'text*.html' -print0 | tar --null -cf "$work/text-pages.tar" -T -)
+find "$changed" -name '*.txt' -exec sh -c 'for f; do printf "one line more\r\n" >>"$f"; done' sh {} +
+cp -r "$changed" "$work/rsync-copy"
+hyperfine --runs "$runs" --warmup 1 --export-csv "$work/second.csv" \
+  -n 'cp -r' --prepare "rm -rf '$work/copy'; sync" "cp -r '$tree' '$work/copy'" \
+  -n 'replace_always nothing changed' --prepare sync "'$QUILL_REPLACE_ALWAYS' -e gb2312 --yes '$same' 2>/dev/null" \
+  -n 'quillmere-cli second run nothing changed' --prepare sync "'$QUILL_CLI' -e gb2312 --yes '$same' 2>/dev/null" \
+  -n 'rsync -a -I' --prepare sync "rsync -a -I '$changed/' '$work/rsync-copy/'" \
+  -n 'quillmere-cli second run every text changed' --prepare "tar -xf '$work/text-pages.tar' -C '$changed'; sync" \
+  "'$QUILL_CLI' -e gb2312 --yes '$changed' 2>/dev/null"
+
 # ratios CSV BASELINE GOAL [ROWS]: every quillmere-cli row of CSV whose name
 # matches the regular expression ROWS (every one when none is given) against
 # the row named BASELINE. Columns: command, mean, stddev, median, user,
@@ -137,7 +167,7 @@ ratios() {
         c = order[i]
         if (c !~ /^quillmere-cli/ || c !~ rows) continue
         r = wall[c] / wall[base]
-        printf "  %-36s %5.2fx %-26s wall, %5.2fx processor   goal %4.1fx %s\n", c, r, "of " base,
+        printf "  %-44s %5.2fx %-34s wall, %5.2fx processor   goal %4.1fx %s\n", c, r, "of " base,
                cpu[c] / cpu[base], goal, (r <= goal ? "met" : "NOT MET")
       }
     }' "$1"
@@ -146,6 +176,9 @@ echo
 echo "ratios (wall clock decides; processor time is user and system):"
 ratios "$work/tree.csv" 'cp -r' 2.5 '(gb2312|utf-8)$'
 ratios "$work/tree.csv" 'cp -r' 4 'replacing$'
+ratios "$work/second.csv" 'cp -r' 2.5 'nothing changed$'
+ratios "$work/second.csv" 'replace_always nothing changed' 0.2 'nothing changed$'
+ratios "$work/second.csv" 'rsync -a -I' 1.1 'every text changed$'
 ratios "$work/pictures.csv" 'head_pages' 1.2
 ratios "$work/big.csv" 'iconv -f GBK -t UTF-8' 0.5 '(gb2312|utf-8)$'
 ratios "$work/big.csv" 'cp 100 MB GBK' 3 '(gb2312|utf-8)$'

@@ -25,7 +25,7 @@ done
 
 echo "== quillmere-cli end to end"
 QUILL_CLI=$PWD/build/release/src/cli/quillmere-cli QUILL_HEAD_PAGES=$PWD/build/release/bench/head_pages \
-  scripts/bench-run.sh "${1:-5}" | tee "$results/end-to-end.txt"
+  QUILL_REPLACE_ALWAYS=$PWD/build/release/bench/replace_always scripts/bench-run.sh "${1:-5}" | tee "$results/end-to-end.txt"
 
 # value JSON ROW FIELD: the value of FIELD in the first run whose name begins
 # with ROW. The library writes one field a line, the name first.

@@ -22,7 +22,7 @@ packages=(
   nlohmann-json3-dev libxml2-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   xvfb xauth x11-utils imagemagick fonts-arphic-uming
-  hyperfine time
+  hyperfine time rsync
   clang libclang-rt-14-dev
   scdoc bash-completion desktop-file-utils appstream
   dpkg-dev file lintian

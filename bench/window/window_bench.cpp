@@ -84,6 +84,7 @@ class QuietHost : public quill::RunHost {
 class YesDialogs : public quill::window::Dialogs {
  public:
   quill::Answer AskYesNo(QWidget*, const QString&, const QString&) override { return quill::Answer::Yes; }
+  quill::Answer AskYesNoAll(QWidget*, const QString&, const QString&) override { return quill::Answer::Yes; }
   void ShowMessage(QWidget*, const QString&, quill::MessageKind, const QString&) override {}
   QString PickFolder(QWidget*, const QString&, const QString&) override { return {}; }
   void OpenAddress(const QString&) override {}

@@ -260,7 +260,8 @@ std::string UsageText() {
          "  -h, --help                    显示本说明\n"
          "      --version                 显示版本\n"
          "\n"
-         "不给 -y 或 -n 时，遇到已经存在的网页会在终端上询问是否覆盖（是/否，y/n）；\n"
+         "不给 -y 或 -n 时，遇到已经存在的网页会在终端上询问是否覆盖（是/全部是/否，y/a/n；\n"
+         "全部是：本次转换中以后的网页都覆盖，不再询问）；\n"
          "标准输入不是终端时回答“否”。\n"
          "按 Ctrl-C 停止转换，再按一次立即退出。\n"
          "文件夹中的文件按自然顺序处理：数字按数值比较（第2章在第10章之前），\n"
@@ -268,7 +269,7 @@ std::string UsageText() {
          "\n"
          "--json 每行一个对象：\n"
          "  {\"event\":\"page\",...}   每个网页一行：source、page、kind（text/picture/index）、\n"
-         "                         action（written/replaced/skipped/would-write/would-replace）、\n"
+         "                         action（written/replaced/unchanged/skipped/would-write/would-replace）、\n"
          "                         bytes；文本另有 encoding（读取所用的编码）和 encoding_chosen_by\n"
          "                         （mark/detection/option），图片另有 format、width、height、orientation\n"
          "  {\"event\":\"error\",...}  错误：number、message、file\n"
@@ -353,7 +354,8 @@ std::string DryRunLine(const PageReport& report) {
     case Action::WouldReplace: line = "将覆盖 "; break;
     case Action::WouldWrite:
     case Action::Written:
-    case Action::Replaced: line = "将写入 "; break;
+    case Action::Replaced:
+    case Action::Unchanged: line = "将写入 "; break;
   }
   line += ConsoleBytes(report.page);
   line += index ? "（索引页" : "（来自 " + ConsoleBytes(report.source);
@@ -362,7 +364,8 @@ std::string DryRunLine(const PageReport& report) {
     case Action::WouldReplace: line += "，网页已经存在，会询问是否覆盖"; break;
     case Action::WouldWrite:
     case Action::Written:
-    case Action::Replaced: break;
+    case Action::Replaced:
+    case Action::Unchanged: break;
   }
   return line + "）\n";
 }
@@ -376,12 +379,13 @@ std::string LinksPassedOverText(size_t count) {
   return "【注意】有 " + std::to_string(count) + " 个链接指向所选文件夹以外的文件，已跳过，没有转换。\n";
 }
 
-std::optional<Answer> ParseAnswer(std::string_view line) {
+std::optional<Answer> ParseAnswer(std::string_view line, bool all) {
   while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
   while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
   const std::string word = Lower(line);
   if (word == "y" || word == "yes" || word == "是") return Answer::Yes;
   if (word == "n" || word == "no" || word == "否") return Answer::No;
+  if (all && (word == "a" || word == "all" || word == "全部是")) return Answer::YesToAll;
   return std::nullopt;
 }
 

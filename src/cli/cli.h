@@ -76,8 +76,9 @@ std::string LostCharactersText(TextView pagePath, size_t count);
 // the folder were passed over.
 std::string LinksPassedOverText(size_t count);
 
-// An answer typed to the overwrite question, or none when the line is neither.
-std::optional<Answer> ParseAnswer(std::string_view line);
+// An answer typed to a question, or none when the line is none of them; "all"
+// (YesToAll) only where the question offers it.
+std::optional<Answer> ParseAnswer(std::string_view line, bool all = false);
 
 // Text for the console: the user's file names come back as the bytes they
 // were, everything else in UTF-8.

@@ -85,7 +85,7 @@ void ConsoleHost::PageSettled(const PageReport& report) {
   }
 }
 
-Answer ConsoleHost::AskYesNo(const Text& prompt, const Text& title) {
+Answer ConsoleHost::Ask(const Text& prompt, const Text& title, bool all) {
   Print(FormatMessage(title, prompt, u""));
   switch (options_.answer) {
     case Options::Answer::Yes:
@@ -102,7 +102,7 @@ Answer ConsoleHost::AskYesNo(const Text& prompt, const Text& title) {
     return Answer::No;
   }
   for (;;) {
-    Print("是/否（y/n）：");
+    Print(all ? "是/全部是/否（y/a/n）：" : "是/否（y/n）：");
     const std::optional<std::string> line = ReadLine();
     if (!line) {
       Print("\n");
@@ -110,7 +110,7 @@ Answer ConsoleHost::AskYesNo(const Text& prompt, const Text& title) {
       if (Interrupted()) NoticeInterrupt();
       return Answer::No;
     }
-    if (const std::optional<Answer> answer = ParseAnswer(*line)) return *answer;
+    if (const std::optional<Answer> answer = ParseAnswer(*line, all)) return *answer;
   }
 }
 

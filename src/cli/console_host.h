@@ -22,7 +22,8 @@ class ConsoleHost : public RunHost {
   void LockControls() override {}
   void SetStopEnabled(bool) override {}
   void ResetControls() override;
-  Answer AskYesNo(const Text& prompt, const Text& title) override;
+  Answer AskYesNo(const Text& prompt, const Text& title) override { return Ask(prompt, title, false); }
+  Answer AskYesNoAll(const Text& prompt, const Text& title) override { return Ask(prompt, title, true); }
   void ShowMessage(const Text& text, MessageKind kind, const Text& title) override;
   void PumpEvents() override;
   void Beep() override;
@@ -57,6 +58,8 @@ class ConsoleHost : public RunHost {
   // two may share a terminal).
   void PrintOut(const std::string& bytes);
   void NoticeInterrupt();
+  // A question at the terminal; `all` offers YesToAll too.
+  Answer Ask(const Text& prompt, const Text& title, bool all);
 
   RunState& state_;
   const Options& options_;

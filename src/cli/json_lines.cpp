@@ -28,6 +28,7 @@ const char* ActionName(PageReport::Action action) {
   switch (action) {
     case PageReport::Action::Written: return "written";
     case PageReport::Action::Replaced: return "replaced";
+    case PageReport::Action::Unchanged: return "unchanged";
     case PageReport::Action::Skipped: return "skipped";
     case PageReport::Action::WouldWrite: return "would-write";
     case PageReport::Action::WouldReplace: return "would-replace";
@@ -98,6 +99,7 @@ void PageTally::Add(const PageReport& report) {
   switch (report.action) {
     case PageReport::Action::Written: ++written; break;
     case PageReport::Action::Replaced: ++replaced; break;
+    case PageReport::Action::Unchanged: ++unchanged; break;
     case PageReport::Action::Skipped: ++skipped; break;
     case PageReport::Action::WouldWrite: ++wouldWrite; break;
     case PageReport::Action::WouldReplace: ++wouldReplace; break;
@@ -157,6 +159,7 @@ std::string JsonEndLine(const RunOutcome& outcome, int exitCode, const PageTally
   line["files"] = tally.files;
   line["written"] = tally.written;
   line["replaced"] = tally.replaced;
+  line["unchanged"] = tally.unchanged;
   line["skipped"] = tally.skipped;
   line["would_write"] = tally.wouldWrite;
   line["would_replace"] = tally.wouldReplace;

@@ -22,7 +22,7 @@ namespace quill::cli {
 // What the pages of a run came to, counted from the reports.
 struct PageTally {
   int32_t files = 0;  // files collected, once the run knows
-  int32_t written = 0, replaced = 0, skipped = 0, wouldWrite = 0, wouldReplace = 0;
+  int32_t written = 0, replaced = 0, unchanged = 0, skipped = 0, wouldWrite = 0, wouldReplace = 0;
 
   void Add(const PageReport& report);
 };

@@ -34,6 +34,7 @@ int RunProgram(const std::vector<std::string>& args) {
   runOptions.update = options.update;
   runOptions.textForm = options.from;
   runOptions.reader = options.reader;
+  runOptions.tellUnchanged = true;
   if (options.index) runOptions.indexName = quill::NativeToPath(*options.index);
 
   quill::RunState state;

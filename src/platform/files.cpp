@@ -1,11 +1,21 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
+#include <utility>
 
 #include "platform/run_error.h"
+#include "platform/system_file.h"
 
 namespace quill {
+namespace {
+
+bool g_compare = true;
+
+}  // namespace
+
+void CompareWithFormerFiles(bool on) { g_compare = on; }
 
 FileTable& FileTable::Instance() {
   static FileTable table;
@@ -35,8 +45,38 @@ sys::File* FileTable::Get(int16_t number) const {
 void FileTable::Open(int16_t number, TextView path, OpenMode mode) {
   if (number < 1 || number > kMaxNumber) Raise(err::kBadFileNameOrNumber);
   if (files_[number]) Raise(err::kFileAlreadyOpen);
-  files_[number] = mode == OpenMode::kBinaryRead ? sys::OpenForReading(path) : sys::OpenReplacement(path);
+  files_[number] =
+      mode == OpenMode::kBinaryRead ? sys::OpenForReading(path) : sys::OpenReplacement(path, g_compare);
   failed_[number] = false;
+  kept_[number] = false;
+  comparisons_[number] = {};
+  comparisons_[number].on =
+      g_compare && mode != OpenMode::kBinaryRead && sys::FormerLength(*files_[number]).has_value();
+}
+
+bool FileTable::KeptFormer(int16_t number) const {
+  return number >= 1 && number <= kMaxNumber && !files_[number] && kept_[number];
+}
+
+bool FileTable::SameAsFormer(const sys::File& file, int64_t offset, std::string_view bytes) {
+  if (offset + static_cast<int64_t>(bytes.size()) > *sys::FormerLength(file)) return false;
+  // Read in pieces, so the former file never stands whole in memory.
+  constexpr size_t kPiece = size_t{1} << 20;
+  try {
+    while (!bytes.empty()) {
+      const size_t n = std::min(bytes.size(), kPiece);
+      scratch_.resize(n);
+      if (sys::ReadFormer(file, offset, std::span<char>(scratch_.data(), n)) != n ||
+          std::memcmp(scratch_.data(), bytes.data(), n) != 0) {
+        return false;
+      }
+      offset += static_cast<int64_t>(n);
+      bytes.remove_prefix(n);
+    }
+  } catch (const RunError&) {
+    return false;
+  }
+  return true;
 }
 
 int64_t FileTable::Length(int16_t number) const { return sys::Length(*Get(number)); }
@@ -52,7 +92,23 @@ void FileTable::ReadAt(int16_t number, int64_t offset, std::span<char> bytes) co
 
 void FileTable::Write(int16_t number, std::string_view bytes) {
   sys::File* file = Get(number);
+  Comparison& c = comparisons_[number];
   try {
+    if (c.on) {
+      const bool first = c.written == 0 && !c.held;
+      c.same = c.same && SameAsFormer(*file, c.written, bytes);
+      c.written += static_cast<int64_t>(bytes.size());
+      // The first write, when it matches, waits in memory: if the file ends
+      // with it, no new file is ever made.
+      if (first && c.same) {
+        c.held.emplace(bytes);
+        return;
+      }
+      if (c.held) {
+        sys::Write(*file, *c.held);
+        c.held.reset();
+      }
+    }
     sys::Write(*file, bytes);
   } catch (...) {
     failed_[number] = true;
@@ -63,12 +119,21 @@ void FileTable::Write(int16_t number, std::string_view bytes) {
 void FileTable::Close(int16_t number) {
   if (!IsOpen(number)) return;
   sys::FilePtr file = std::move(files_[number]);
+  Comparison c = std::exchange(comparisons_[number], {});
   // A failed write was raised when it happened; the former file stays.
-  if (!failed_[number]) sys::Commit(std::move(file));
+  if (failed_[number]) return;
+  if (c.on && c.same && c.written == *sys::FormerLength(*file) && sys::KeepFormer(*file)) {
+    kept_[number] = true;
+    return;
+  }
+  if (c.held) sys::Write(*file, *c.held);
+  sys::Commit(std::move(file));
 }
 
 void FileTable::Discard(int16_t number) {
-  if (IsOpen(number)) files_[number].reset();
+  if (!IsOpen(number)) return;
+  files_[number].reset();
+  comparisons_[number] = {};
 }
 
 void FileTable::CloseAll() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -29,7 +30,25 @@ FilePtr OpenForReading(TextView path);
 // A new file that is to take the place of `path` when it is committed. What
 // stands at the path must be a regular file with one name that this user may
 // replace (75, or the system's error); nothing is changed until the commit.
-FilePtr OpenReplacement(TextView path);
+// The new file itself is made with the first write (or the commit), so that
+// a replacement that turns out to be the former file's bytes makes none.
+// `readFormer`: the file that stands there is opened for reading too, for
+// FormerLength, ReadFormer and KeepFormer.
+FilePtr OpenReplacement(TextView path, bool readFormer);
+
+// The length of the file a replacement is to replace, as it was when the
+// replacement was opened, when that file can be read for a comparison; none
+// for a new file, or one that could not be opened for reading.
+std::optional<int64_t> FormerLength(const File& file);
+
+// Reads the former file as ReadAt reads an open file.
+size_t ReadFormer(const File& file, int64_t offset, std::span<char> bytes);
+
+// When the former file still stands at the path just as it was when the
+// replacement was opened, sets its modification time to now and gives true:
+// it stays in place of the replacement, which the caller then drops. False
+// when anything of that fails; the replacement is committed as usual then.
+bool KeepFormer(File& file);
 
 int64_t Length(const File& file);
 

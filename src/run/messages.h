@@ -28,6 +28,8 @@ inline constexpr TextView kQuitWhileRunning = u"转换没有完成！\r\n停止�
 // Runs with the console's options. An update run adds how many files it has
 // skipped to the per-file status and to the last one.
 inline Text SkippedSoFar(int32_t count) { return u"（已跳过 " + Decimal(count) + u" 个）"; }
+// A console run that found pages already holding their new bytes.
+inline Text UnchangedPages(int32_t count) { return u"（" + Decimal(count) + u" 个网页没有变化，保留原样）"; }
 inline Text IndexProgress(int32_t count, int32_t number) {
   return u"索引页总数 " + Decimal(count) + u" 正在写第 " + Decimal(number) + u" 个";
 }

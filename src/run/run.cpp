@@ -151,8 +151,16 @@ bool HoldsPage(TextView path, TextView page, PageEncoding encoding) {
 
 // How many pages came to what, for the status texts.
 struct RunCounts {
-  int32_t written = 0, replaced = 0, skipped = 0, wouldWrite = 0, wouldReplace = 0;
+  int32_t written = 0, replaced = 0, unchanged = 0, skipped = 0, wouldWrite = 0, wouldReplace = 0;
 };
+
+// What a page the run wrote under `fileNo` came to (`wrote`: a page was
+// written at all, which no chosen encoding leaves undone): a page that held
+// every byte of the new one already was kept as it was.
+PageReport::Action WrittenAction(bool existed, bool wrote, int16_t fileNo) {
+  if (wrote && FileTable::Instance().KeptFormer(fileNo)) return PageReport::Action::Unchanged;
+  return existed ? PageReport::Action::Replaced : PageReport::Action::Written;
+}
 
 // One run with its options and what it gathers on the way.
 struct Conversion {
@@ -164,11 +172,13 @@ struct Conversion {
   RunCounts counts;
   std::vector<IndexedPage> indexed;  // with an index: the pages so far
   std::set<Text> wouldWrite;         // a dry run: the pages it would have written
+  bool replaceAll = false;           // the answer YesToAll: no more questions in this run
 
   void Count(PageReport::Action action) {
     switch (action) {
       case PageReport::Action::Written: ++counts.written; break;
       case PageReport::Action::Replaced: ++counts.replaced; break;
+      case PageReport::Action::Unchanged: ++counts.unchanged; break;
       case PageReport::Action::Skipped: ++counts.skipped; break;
       case PageReport::Action::WouldWrite: ++counts.wouldWrite; break;
       case PageReport::Action::WouldReplace: ++counts.wouldReplace; break;
@@ -201,11 +211,14 @@ struct Conversion {
   }
 
   // The question before an existing page is replaced; false after the
-  // answer No, with the run ended.
+  // answer No, with the run ended. After YesToAll the run asks no more: every
+  // later page is replaced as if the user had answered Yes.
   bool MayReplace(const Text& path) {
+    if (replaceAll) return true;
     state.sPrompt = u"文件 " + path + u" 已经存在！" + u"是否覆盖？" + Text(kCrLf);
-    state.vAnswer = host.AskYesNo(state.sPrompt, Text(msg::kWarningTitle));
-    if (state.vAnswer == Answer::Yes) return true;
+    state.vAnswer = host.AskYesNoAll(state.sPrompt, Text(msg::kWarningTitle));
+    replaceAll = state.vAnswer == Answer::YesToAll;
+    if (state.vAnswer == Answer::Yes || replaceAll) return true;
     host.SetStatus(Text(msg::kDeclined));
     EndRun(state, host);
     return false;
@@ -306,7 +319,7 @@ End Conversion::Convert() {
     }
 
     if (lost > 0) host.CharactersLost(path, lost);
-    report.action = existed ? PageReport::Action::Replaced : PageReport::Action::Written;
+    report.action = WrittenAction(existed, report.bytes.has_value(), state.iFileNo);
     if (!report.bytes) report.bytes = SizeOf(path);
     Remember(p, path, picture);
     Settle(report);
@@ -316,7 +329,10 @@ End Conversion::Convert() {
     if (const End end = Indexes(charset); end != End::Done) return end;
   }
 
-  host.SetStatus(options.update ? Text(msg::kDone) + msg::SkippedSoFar(counts.skipped) : Text(msg::kDone));
+  Text done(msg::kDone);
+  if (options.update) done += msg::SkippedSoFar(counts.skipped);
+  if (options.tellUnchanged && counts.unchanged > 0) done += msg::UnchangedPages(counts.unchanged);
+  host.SetStatus(done);
   state.bStop = kTrue;
   host.ResetControls();
   host.Beep();
@@ -397,7 +413,7 @@ End Conversion::Indexes(TextView charset) {
       int64_t bytes = 0;
       const size_t lost = WritePage(index.path, state.iFileNo, page, EncodingNow(host), &bytes);
       if (lost > 0) host.CharactersLost(index.path, lost);
-      report.action = existed ? PageReport::Action::Replaced : PageReport::Action::Written;
+      report.action = WrittenAction(existed, bytes > 0, state.iFileNo);
       report.bytes = bytes > 0 ? std::optional<int64_t>(bytes) : SizeOf(index.path);
     }
     Settle(report);

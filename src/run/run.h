@@ -27,6 +27,10 @@ struct RunOptions {
   // contents list, links to the folder's previous and next text, a style
   // sheet for screens of any size. Off: every page as it always was.
   bool reader = false;
+  // The last status of a complete run also tells how many pages already
+  // held what the run would have written (the console's summary; the
+  // window's status line stays as it always was).
+  bool tellUnchanged = false;
 };
 
 // How a run ended. The host has been told already (status line, message, the

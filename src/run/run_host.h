@@ -13,9 +13,11 @@
 
 namespace quill {
 
-// The answer to a Yes/No question, and whether a message carries the
-// exclamation icon. Each host maps them onto its own controls.
-enum class Answer { Yes, No };
+// The answer to a question, and whether a message carries the exclamation
+// icon. Each host maps them onto its own controls. YesToAll is offered only
+// by the question before a page is replaced: Yes for that page and for every
+// later one of the same run.
+enum class Answer { Yes, No, YesToAll };
 enum class MessageKind { Plain, Warning };
 
 // What became of one page of a run, told as soon as it is settled.
@@ -24,6 +26,7 @@ struct PageReport {
   enum class Action {
     Written,       // a new page
     Replaced,      // a page that stood there, replaced
+    Unchanged,     // a page that stood there and already held every byte of the new one: kept as it was
     Skipped,       // left as it stands: not older than its source
     WouldWrite,    // a dry run: a new page
     WouldReplace,  // a dry run: a page stands there; the question would be asked
@@ -58,6 +61,9 @@ class RunHost {
   virtual void ResetControls() = 0;
   // A modal Yes/No question with the exclamation icon.
   virtual Answer AskYesNo(const Text& prompt, const Text& title) = 0;
+  // The question before a page is replaced: as AskYesNo, with a third
+  // answer, YesToAll. A host that cannot offer it asks Yes/No.
+  virtual Answer AskYesNoAll(const Text& prompt, const Text& title) { return AskYesNo(prompt, title); }
   // A modal message with an OK button; a warning has the exclamation icon.
   virtual void ShowMessage(const Text& text, MessageKind kind, const Text& title) = 0;
   // Runs every window event already queued, each to its end.

@@ -1,10 +1,14 @@
 #include "win32/dialogs.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 #include <shobjidl.h>
 
+#include <iterator>
+
 #include "platform/windows/wide_path.h"
 #include "win32/com_ptr.h"
+#include "window_rules/window_rules.h"
 
 namespace quill::win32 {
 
@@ -14,6 +18,37 @@ namespace quill::win32 {
 Answer SystemDialogs::AskYesNo(HWND owner, const Text& prompt, const Text& title) {
   return ::MessageBoxW(owner, AsWide(prompt), AsWide(title), MB_YESNO | MB_ICONWARNING) == IDYES ? Answer::Yes
                                                                                                  : Answer::No;
+}
+
+// A message box has no third button, so this question is a task dialog
+// (common controls 6, which the manifest asks for) laid out as the box: the
+// title, the exclamation icon, the prompt, and 是(Y) 全部是(A) 否(N) in that
+// order, under our own labels so that all three read alike on any Windows.
+// As in the box, Yes is the default button, and with neither a Cancel button
+// nor TDF_ALLOW_DIALOG_CANCELLATION, Escape and the close box do nothing.
+// Where no task dialog can be shown, the box asks Yes or No.
+Answer SystemDialogs::AskYesNoAll(HWND owner, const Text& prompt, const Text& title) {
+  constexpr int kYesToAll = 100;  // any identifier that no common button has
+  const Text yes(window::kYesLabel), all(window::kYesToAllLabel), no(window::kNoLabel);
+  const TASKDIALOG_BUTTON buttons[] = {{IDYES, AsWide(yes)}, {kYesToAll, AsWide(all)}, {IDNO, AsWide(no)}};
+  TASKDIALOGCONFIG config{};
+  config.cbSize = sizeof config;
+  config.hwndParent = owner;
+  config.dwFlags = TDF_POSITION_RELATIVE_TO_WINDOW;
+  config.pszWindowTitle = AsWide(title);
+  config.pszMainIcon = TD_WARNING_ICON;
+  config.pszContent = AsWide(prompt);
+  config.cButtons = static_cast<UINT>(std::size(buttons));
+  config.pButtons = buttons;
+  config.nDefaultButton = IDYES;
+  int pressed = 0;
+  if (FAILED(::TaskDialogIndirect(&config, &pressed, nullptr, nullptr)))
+    return AskYesNo(owner, prompt, title);
+  switch (pressed) {
+    case IDYES: return Answer::Yes;
+    case kYesToAll: return Answer::YesToAll;
+    default: return Answer::No;
+  }
 }
 
 void SystemDialogs::ShowMessage(HWND owner, const Text& text, MessageKind kind, const Text& title) {

@@ -16,6 +16,8 @@ class Dialogs {
 
   // A modal question with Yes and No and the exclamation icon.
   virtual Answer AskYesNo(HWND owner, const Text& prompt, const Text& title) = 0;
+  // The same with a third button, Yes to all, between them.
+  virtual Answer AskYesNoAll(HWND owner, const Text& prompt, const Text& title) = 0;
   // A modal message with OK; a warning has the exclamation icon.
   virtual void ShowMessage(HWND owner, const Text& text, MessageKind kind, const Text& title) = 0;
   // A modal folder picker that offers folders of the file system only and
@@ -25,12 +27,14 @@ class Dialogs {
   virtual void OpenAddress(HWND owner, const Text& address) = 0;
 };
 
-// The real ones: MessageBoxW, the system's folder dialog and ShellExecuteW.
+// The real ones: MessageBoxW (a task dialog for the three-button question),
+// the system's folder dialog and ShellExecuteW.
 // The folder dialog is a COM object: the thread must have entered a
 // single-threaded apartment.
 class SystemDialogs : public Dialogs {
  public:
   Answer AskYesNo(HWND owner, const Text& prompt, const Text& title) override;
+  Answer AskYesNoAll(HWND owner, const Text& prompt, const Text& title) override;
   void ShowMessage(HWND owner, const Text& text, MessageKind kind, const Text& title) override;
   Text PickFolder(HWND owner, const Text& title, const Text& start) override;
   void OpenAddress(HWND owner, const Text& address) override;

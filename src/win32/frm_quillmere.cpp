@@ -94,6 +94,10 @@ Answer WindowHost::AskYesNo(const Text& prompt, const Text& title) {
   return window_.dialogs_.AskYesNo(window_.hwnd_, prompt, title);
 }
 
+Answer WindowHost::AskYesNoAll(const Text& prompt, const Text& title) {
+  return window_.dialogs_.AskYesNoAll(window_.hwnd_, prompt, title);
+}
+
 void WindowHost::ShowMessage(const Text& text, MessageKind kind, const Text& title) {
   window_.dialogs_.ShowMessage(window_.hwnd_, text, kind, title);
 }

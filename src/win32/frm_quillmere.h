@@ -32,6 +32,7 @@ class WindowHost : public RunHost {
   void SetStopEnabled(bool on) override;
   void ResetControls() override;
   Answer AskYesNo(const Text& prompt, const Text& title) override;
+  Answer AskYesNoAll(const Text& prompt, const Text& title) override;
   void ShowMessage(const Text& text, MessageKind kind, const Text& title) override;
   // Runs the window messages already queued (PeekMessageW and
   // DispatchMessageW), when the pump gate says so.

@@ -1,11 +1,15 @@
 #include "window/dialogs.h"
 
+#include <QAbstractButton>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QUrl>
 
 #include <memory>
+
+#include "window/qt_text.h"
+#include "window_rules/window_rules.h"
 
 
 namespace quill::window {
@@ -23,8 +27,17 @@ std::unique_ptr<QMessageBox> MakeBox(QWidget* owner, QMessageBox::Icon icon, con
 
 }  // namespace
 
-std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* owner, const QString& prompt, const QString& title) {
-  return MakeBox(owner, QMessageBox::Warning, prompt, title, QMessageBox::Yes | QMessageBox::No);
+std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* owner, const QString& prompt, const QString& title,
+                                             bool yesToAll) {
+  if (!yesToAll)
+    return MakeBox(owner, QMessageBox::Warning, prompt, title, QMessageBox::Yes | QMessageBox::No);
+  auto box = MakeBox(owner, QMessageBox::Warning, prompt, title,
+                     QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No);
+  box->button(QMessageBox::YesToAll)->setText(ToQString(kYesToAllLabel));
+  // As with two buttons, said here so that the third cannot change them.
+  box->setDefaultButton(QMessageBox::Yes);
+  box->setEscapeButton(QMessageBox::No);
+  return box;
 }
 
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& text, MessageKind kind,
@@ -42,6 +55,14 @@ std::unique_ptr<QFileDialog> MakeFolderPicker(QWidget* owner, const QString& tit
 
 Answer SystemDialogs::AskYesNo(QWidget* owner, const QString& prompt, const QString& title) {
   return MakeQuestionBox(owner, prompt, title)->exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+Answer SystemDialogs::AskYesNoAll(QWidget* owner, const QString& prompt, const QString& title) {
+  switch (MakeQuestionBox(owner, prompt, title, true)->exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::YesToAll: return Answer::YesToAll;
+    default: return Answer::No;
+  }
 }
 
 void SystemDialogs::ShowMessage(QWidget* owner, const QString& text, MessageKind kind, const QString& title) {

@@ -22,6 +22,8 @@ class Dialogs {
 
   // A modal question with Yes and No and the exclamation icon.
   virtual Answer AskYesNo(QWidget* owner, const QString& prompt, const QString& title) = 0;
+  // The same with a third button, Yes to all, between them.
+  virtual Answer AskYesNoAll(QWidget* owner, const QString& prompt, const QString& title) = 0;
   // A modal message with OK; a warning has the exclamation icon.
   virtual void ShowMessage(QWidget* owner, const QString& text, MessageKind kind, const QString& title) = 0;
   // A modal folder picker that offers folders only and opens on `start`: the
@@ -33,7 +35,10 @@ class Dialogs {
 
 // The real boxes and picker, built but not yet shown, so that what the user
 // will see (the buttons' texts among it) can be checked.
-std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* owner, const QString& prompt, const QString& title);
+// `yesToAll` adds the Yes to all button; Yes stays the default button and No
+// the one Escape presses.
+std::unique_ptr<QMessageBox> MakeQuestionBox(QWidget* owner, const QString& prompt, const QString& title,
+                                             bool yesToAll = false);
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& text, MessageKind kind,
                                             const QString& title);
 std::unique_ptr<QFileDialog> MakeFolderPicker(QWidget* owner, const QString& title, const QString& start);
@@ -42,6 +47,7 @@ std::unique_ptr<QFileDialog> MakeFolderPicker(QWidget* owner, const QString& tit
 class SystemDialogs : public Dialogs {
  public:
   Answer AskYesNo(QWidget* owner, const QString& prompt, const QString& title) override;
+  Answer AskYesNoAll(QWidget* owner, const QString& prompt, const QString& title) override;
   void ShowMessage(QWidget* owner, const QString& text, MessageKind kind, const QString& title) override;
   QString PickFolder(QWidget* owner, const QString& title, const QString& start) override;
   void OpenAddress(const QString& address) override;

@@ -82,6 +82,10 @@ Answer WindowHost::AskYesNo(const Text& prompt, const Text& title) {
   return window_.dialogs_.AskYesNo(&window_, ToQString(prompt), ToQString(title));
 }
 
+Answer WindowHost::AskYesNoAll(const Text& prompt, const Text& title) {
+  return window_.dialogs_.AskYesNoAll(&window_, ToQString(prompt), ToQString(title));
+}
+
 void WindowHost::ShowMessage(const Text& text, MessageKind kind, const Text& title) {
   window_.dialogs_.ShowMessage(&window_, ToQString(text), kind, ToQString(title));
 }

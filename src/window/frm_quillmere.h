@@ -68,6 +68,7 @@ class WindowHost : public RunHost {
   void SetStopEnabled(bool on) override;
   void ResetControls() override;
   Answer AskYesNo(const Text& prompt, const Text& title) override;
+  Answer AskYesNoAll(const Text& prompt, const Text& title) override;
   void ShowMessage(const Text& text, MessageKind kind, const Text& title) override;
   void PumpEvents() override;
   void Beep() override;

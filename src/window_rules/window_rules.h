@@ -135,6 +135,14 @@ Text BrowseResult(TextView chosen, TextView kept);
 // The picker's title; an empty one falls back to the system's usual wording.
 Text PickerTitle(TextView title);
 
+// The question before a page is replaced offers a third answer besides Yes
+// and No, under this label in both windows (Qt's own translation words it
+// differently); the run gives the answer its meaning. The native window
+// draws all three buttons itself, under these labels, in this order.
+inline constexpr TextView kYesLabel = u"是(&Y)";
+inline constexpr TextView kYesToAllLabel = u"全部是(&A)";
+inline constexpr TextView kNoLabel = u"否(&N)";
+
 // A close request: with no run active the window simply closes; during a run
 // the user is asked, and Yes ends the program where it stands.
 enum class CloseStep { kClose, kAsk };

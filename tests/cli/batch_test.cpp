@@ -244,6 +244,48 @@ TEST(JsonTest, FromNamesTheReadingOfTextsWithoutAMark) {
   EXPECT_EQ(lines[1]["encoding_chosen_by"], "mark");
 }
 
+// A second run over converted pages: a page that would come out the same is
+// left as it is (the same file) with a new modification time, reported and
+// counted apart from the replaced ones; the summary counts it too, a dry run
+// cannot know it, and --update then counts the page as current.
+TEST(UnchangedTest, APageThatWouldNotChangeIsLeftAsItIs) {
+  test::TempDir dir;
+  dir.Write("a.txt", "text");
+  dir.Write("b.txt", "more");
+  dir.Write("p.gif", Gif(30, 20));
+  ASSERT_EQ(RunCli({}, dir).code, 0);
+  dir.Write("b.txt", "changed");
+  test::SetModified(dir.Path() / "a.html", 1'000'000'000);
+  test::SetModified(dir.Path() / "a.txt", 1'100'000'000);
+  const test::FileIdentity a = test::IdentityOf(dir.Path() / "a.html");
+  const std::string aPage = dir.Read("a.html");
+
+  const Result dry = RunCli({"--dry-run", "--json"}, dir);
+  EXPECT_EQ(
+      Actions(JsonLines(dry.out), dir),
+      (std::vector<std::string>{"would-replace a.html", "would-replace b.html", "would-replace p.html"}));
+
+  const Result r = RunCli({"-y", "-q", "--json"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<Json> lines = JsonLines(r.out);
+  EXPECT_EQ(Actions(lines, dir),
+            (std::vector<std::string>{"unchanged a.html", "replaced b.html", "unchanged p.html"}));
+  EXPECT_EQ(lines[0]["bytes"], aPage.size());
+  EXPECT_EQ(lines.back()["replaced"], 1);
+  EXPECT_EQ(lines.back()["unchanged"], 2);
+  EXPECT_EQ(lines.back()["written"], 0);
+  EXPECT_TRUE(test::IdentityOf(dir.Path() / "a.html") == a);
+  EXPECT_EQ(dir.Read("a.html"), aPage);
+  EXPECT_NE(dir.Read("b.html").find("changed"), std::string::npos);
+
+  const Result summary = RunCli({"-y", "-q"}, dir);
+  EXPECT_TRUE(summary.err.ends_with("\n已经干完！（3 个网页没有变化，保留原样）\n")) << summary.err;
+
+  const Result update = RunCli({"-u", "--json"}, dir);
+  EXPECT_EQ(Actions(JsonLines(update.out), dir),
+            (std::vector<std::string>{"skipped a.html", "skipped b.html", "skipped p.html"}));
+}
+
 TEST_P(QuietTest, LeavesOutTheStatusLines) {
   const test::QuietCase& c = GetParam();
   test::TempDir dir;

@@ -238,6 +238,12 @@ TEST(ParseAnswerTest, KnowsYesAndNoInBothLanguages) {
   for (const char* yes : {"y", "Y", "yes", " 是 ", "YES\r"}) EXPECT_EQ(ParseAnswer(yes), quill::Answer::Yes) << yes;
   for (const char* no : {"n", "No", "否"}) EXPECT_EQ(ParseAnswer(no), quill::Answer::No) << no;
   for (const char* neither : {"", "ja", "yn", "是否"}) EXPECT_EQ(ParseAnswer(neither), std::nullopt) << neither;
+  // "All" only where the question offers it.
+  for (const char* all : {"a", "A", "all", "全部是"}) {
+    EXPECT_EQ(ParseAnswer(all, true), quill::Answer::YesToAll) << all;
+    EXPECT_EQ(ParseAnswer(all), std::nullopt) << all;
+  }
+  EXPECT_EQ(ParseAnswer("y", true), quill::Answer::Yes);
 }
 
 struct Base64Case {

@@ -47,12 +47,15 @@ INSTANTIATE_TEST_SUITE_P(Link, BrokenPageTest,
                                          BrokenPageCase{"ToAFullDevice", "/dev/full"}),
                          test::CaseName());
 
+// What the question before a page is replaced waits for.
+constexpr char kQuestion[] = "是/全部是/否（y/a/n）：";
+
 // Runs the program on a terminal of type `term`, typing the next of `answers`
 // each time the question waits for one (nothing once they are used up).
 Result RunOnTerminal(const std::vector<std::string>& args, std::vector<std::string> answers,
                      const std::string& term = "xterm") {
   return test::RunOnTerminal(
-      QUILL_CLI_PATH, args, "是/否（y/n）：",
+      QUILL_CLI_PATH, args, kQuestion,
       [&](size_t asked) -> std::optional<std::string> {
         if (asked < answers.size()) return answers[asked];
         return std::nullopt;
@@ -67,10 +70,34 @@ TEST_F(CliTest, OnATerminalAsksAndRewritesTheStatusLine) {
   const Result r = RunOnTerminal({Folder()}, {"maybe", "y"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(dir.Read("a.html"), "old page");
-  EXPECT_NE(r.err.find("是/否（y/n）：maybe"), std::string::npos) << r.err;  // asked again
+  EXPECT_NE(r.err.find(std::string(kQuestion) + "maybe"), std::string::npos) << r.err;  // asked again
   EXPECT_NE(r.err.find("\r\033[K总文件数 2 正在转换第 2 文件  [##########----------]  50%"), std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("\r\033[K已经干完！\a"), std::string::npos) << r.err;
+}
+
+// "a" (yes to all) on the first question replaces every page of the run
+// without asking again; the next run asks again.
+TEST_F(CliTest, OnATerminalAnAnswersEveryQuestionOfTheRun) {
+  for (const char* name : {"a", "b", "sub/c"}) {
+    dir.Write(std::string(name) + ".txt", name);
+    dir.Write(std::string(name) + ".html", "old page");
+  }
+  const auto questions = [](const std::string& err) {
+    size_t count = 0;
+    for (size_t at = err.find(kQuestion); at != std::string::npos; at = err.find(kQuestion, at + 1)) ++count;
+    return count;
+  };
+  Result r = RunOnTerminal({Folder()}, {"a"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(questions(r.err), 1u) << r.err;
+  for (const char* page : {"a.html", "b.html", "sub/c.html"}) EXPECT_NE(dir.Read(page), "old page") << page;
+
+  dir.Write("b.html", "old page");
+  r = RunOnTerminal({Folder()}, {"y", "n"});
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_EQ(questions(r.err), 2u) << r.err;
+  EXPECT_EQ(dir.Read("b.html"), "old page");
 }
 
 // A dumb terminal (an editor's shell buffer, say) gets one status per line,

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "codec/encode.h"
@@ -239,6 +242,53 @@ INSTANTIATE_TEST_SUITE_P(
     Ends, EarlyEnd,
     testing::Values(EndCase{"Stop", "", 200000, 0},
                     EndCase{"ValueAboveTheLastCharacter", "ok\xF4\x90\x80\x80", 0, err::kInvalidCall}),
+    test::CaseName());
+
+// ---------------------------------------------------------------------------
+// Written over a page that already holds it: the page is kept as it is.
+// Changed by someone else while the text is composed: whatever stands at the
+// path afterwards is one whole page, never a mix of two.
+
+struct FormerPageCase {
+  const char* name;
+  size_t piece;        // the page is written in pieces of this size
+  bool changedBefore;  // the former page is changed (a byte of its start) while the text is composed
+  bool kept;
+};
+
+class FormerPage : public TextPageTest, public testing::WithParamInterface<FormerPageCase> {};
+
+TEST_P(FormerPage, IsKeptWhenItHoldsThePageAndNeverMixed) {
+  const FormerPageCase& c = GetParam();
+  const std::string text = Repeat("line  中文\r\n", 100000);
+  ASSERT_EQ(Write(text, PageEncoding::Utf8).kind, TextPageResult::Written);
+  const std::string page = dir.Read("a.html");
+  // One piece, or many.
+  ASSERT_TRUE(c.piece == kTextPiece ? page.size() < c.piece : page.size() > 16 * c.piece);
+  if (c.changedBefore) {
+    hook = [&](int line) {
+      if (line == 2000) {
+        // The system stamps a change in ticks of a few milliseconds.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::fstream former(dir.Path() / "a.html", std::ios::in | std::ios::out | std::ios::binary);
+        former.write("X", 1);
+      }
+      return true;
+    };
+  }
+  const TextPageResult r = Write(std::nullopt, PageEncoding::Utf8, c.piece);
+  ASSERT_EQ(r.kind, TextPageResult::Written);
+  EXPECT_EQ(dir.Read("a.html"), page);
+  EXPECT_EQ(files.KeptFormer(r.pageNo), c.kept);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.html", "a.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormerPage,
+    testing::Values(FormerPageCase{"SameAtOneGo", kTextPiece, false, true},
+                    FormerPageCase{"SameInPieces", 1024, false, true},
+                    FormerPageCase{"ChangedBeforeWrittenAtOneGo", kTextPiece, true, false},
+                    FormerPageCase{"ChangedWhileWrittenInPieces", 1024, true, false}),
     test::CaseName());
 
 // ---------------------------------------------------------------------------

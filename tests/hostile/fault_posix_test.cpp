@@ -199,7 +199,7 @@ TEST_P(ChangedFolderTest, GivesAClearErrorOrAWholePage) {
     }
     return "y";
   };
-  const test::ProcessResult r = test::RunOnTerminal(QUILL_CLI_PATH, Args({}), "是/否（y/n）：", change);
+  const test::ProcessResult r = test::RunOnTerminal(QUILL_CLI_PATH, Args({}), "是/全部是/否（y/a/n）：", change);
   done = true;
   if (grower.joinable()) grower.join();
 

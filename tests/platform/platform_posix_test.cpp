@@ -57,6 +57,42 @@ TEST_F(FileTableTest, AFailedWriteIsAnError) {
   files.Close(1);
 }
 
+// A former page this user may replace but not read: no comparison, so it is
+// replaced as any page is. (Run by a user other than root, who reads
+// anything.)
+TEST_F(FileTableTest, AFormerPageThatCannotBeReadIsReplaced) {
+  dir.Write("page.html", "a page");
+  const std::string page = (dir.Path() / "page.html").string();
+  ASSERT_EQ(::chmod(page.c_str(), 0222), 0);
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(page.c_str(), &before), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    FileTable table;
+    try {
+      table.Open(1, dir.TextOf("page.html"), OpenMode::kBinaryWrite);
+      table.Write(1, "a page");
+      table.Close(1);
+    } catch (const RunError&) {
+      ::_exit(2);
+    }
+    ::_exit(table.KeptFormer(1) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  struct stat after {};
+  ASSERT_EQ(::stat(page.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 0777, 0222u);
+  ASSERT_EQ(::chmod(page.c_str(), 0644), 0);
+  EXPECT_EQ(dir.Read("page.html"), "a page");
+}
+
 // Writing opens only a regular file that has no other name, and leaves
 // whatever stands there otherwise as it was.
 TEST_F(FileTableTest, WritingRefusesAnythingButAPageOfItsOwn) {

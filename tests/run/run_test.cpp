@@ -161,7 +161,7 @@ TEST_F(RunTest, SecondFileAsksAboutThePageTheFirstJustWrote) {
   Run();
 
   const Text prompt = u"文件 " + dir.TextOf("a.html") + u" 已经存在！是否覆盖？\r\n";
-  EXPECT_EQ(Count("AskYesNo(" + ToUtf8(prompt) + "|警告！)"), 1);
+  EXPECT_EQ(Count("AskYesNoAll(" + ToUtf8(prompt) + "|警告！)"), 1);
   EXPECT_EQ(state.sPrompt, prompt);
   EXPECT_EQ(state.vAnswer, Answer::Yes);
   EXPECT_EQ(host.statuses.back(), kDone);
@@ -184,7 +184,7 @@ TEST_P(OverwriteTest, YesReplacesAndGoesOnNoEndsTheRun) {
   host.answers = {GetParam().answer};
   Run();
 
-  ASSERT_EQ(Count("AskYesNo(文件 " + ToUtf8(dir.TextOf(PageOf(names[1]))) + " 已经存在！是否覆盖？\r\n|警告！)"), 1);
+  ASSERT_EQ(Count("AskYesNoAll(文件 " + ToUtf8(dir.TextOf(PageOf(names[1]))) + " 已经存在！是否覆盖？\r\n|警告！)"), 1);
   EXPECT_EQ(state.vAnswer, GetParam().answer);
   EXPECT_TRUE(dir.Exists(PageOf(names[0])));
   if (GetParam().answer == Answer::Yes) {
@@ -204,6 +204,34 @@ TEST_P(OverwriteTest, YesReplacesAndGoesOnNoEndsTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, OverwriteTest,
                          testing::Values(AnswerCase{"Yes", Answer::Yes}, AnswerCase{"No", Answer::No}), test::CaseName());
+
+// "Yes to all" on the first question: no further question in that run, and
+// every page replaced; the next run asks again.
+TEST_F(RunTest, YesToAllHoldsForTheRestOfTheRunOnly) {
+  const auto questions = [this] {
+    return std::ranges::count_if(host.calls,
+                                 [](const std::string& call) { return call.starts_with("AskYesNoAll("); });
+  };
+  for (const char* name : {"x.txt", "y.txt", "z.txt"}) {
+    dir.Write(name, name);
+    dir.Write(PageOf(name), "old page");
+  }
+  host.answers = {Answer::YesToAll, Answer::No};
+  Run();
+  EXPECT_EQ(questions(), 1);
+  EXPECT_EQ(state.vAnswer, Answer::YesToAll);
+  for (const char* name : {"x.txt", "y.txt", "z.txt"})
+    EXPECT_NE(dir.Read(PageOf(name)).find(name), std::string::npos);
+  EXPECT_EQ(outcome.end, End::Done);
+  EXPECT_EQ(host.statuses.back(), kDone);
+
+  // The next run asks again, and No ends it.
+  host.calls.clear();
+  Run();
+  EXPECT_EQ(questions(), 1);
+  EXPECT_EQ(outcome.end, End::Declined);
+  ExpectIdle();
+}
 
 TEST_F(RunTest, Utf32TextEndsTheRunWithItsMessage) {
   for (const char* name : {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}) dir.Write(name, "text");

@@ -18,6 +18,15 @@ void Touch(const std::filesystem::path& file);
 // nanoseconds are cut down to a whole step.
 void SetModified(const std::filesystem::path& path, int64_t seconds, long nanoseconds = 0);
 
+// Which file `path` names, as the system tells files apart (device and inode
+// number; volume and file index on Windows): a file replaced by another
+// under the same name gets another identity.
+struct FileIdentity {
+  uint64_t volume = 0, file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity IdentityOf(const std::filesystem::path& path);
+
 // How many files this process holds open now (descriptors on POSIX systems,
 // handles of any kind on Windows): a call that opens files must leave it as
 // it was.

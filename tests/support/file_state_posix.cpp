@@ -21,6 +21,12 @@ void SetModified(const std::filesystem::path& path, int64_t seconds, long nanose
     throw std::runtime_error("utimensat " + PathBytes(path));
 }
 
+FileIdentity IdentityOf(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("stat " + PathBytes(path));
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 size_t OpenFileCount() {
   return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
 }

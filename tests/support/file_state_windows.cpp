@@ -36,6 +36,18 @@ void SetModified(const std::filesystem::path& path, int64_t seconds, long nanose
 //
 // Wine opens handles of its own at the first exception a process throws; one
 // thrown before the first count keeps them out of the difference.
+FileIdentity IdentityOf(const std::filesystem::path& path) {
+  const HANDLE file = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + PathBytes(path));
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = ::GetFileInformationByHandle(file, &info) != 0;
+  ::CloseHandle(file);
+  if (!known) throw std::runtime_error("GetFileInformationByHandle " + PathBytes(path));
+  return {info.dwVolumeSerialNumber, uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+}
+
 size_t OpenFileCount() {
   static const bool warmed = [] {
     try {

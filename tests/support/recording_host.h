@@ -21,7 +21,7 @@ class RecordingHost : public RunHost {
   bool subfolders = false;
   bool gb2312 = true;
   bool utf8 = false;
-  std::vector<Answer> answers;  // AskYesNo answers in turn; Yes when they run out
+  std::vector<Answer> answers;  // answers to the questions in turn; Yes when they run out
 
   // Called inside PumpEvents with the number of pumps so far (1-based).
   std::function<void(int)> onPump;
@@ -44,12 +44,9 @@ class RecordingHost : public RunHost {
     state_.sText.clear();
     state_.sHtml.clear();
   }
-  Answer AskYesNo(const Text& prompt, const Text& title) override {
-    calls.push_back("AskYesNo(" + ToUtf8(prompt) + "|" + ToUtf8(title) + ")");
-    if (answers.empty()) return Answer::Yes;
-    const Answer answer = answers.front();
-    answers.erase(answers.begin());
-    return answer;
+  Answer AskYesNo(const Text& prompt, const Text& title) override { return Ask("AskYesNo", prompt, title); }
+  Answer AskYesNoAll(const Text& prompt, const Text& title) override {
+    return Ask("AskYesNoAll", prompt, title);
   }
   void ShowMessage(const Text& text, MessageKind kind, const Text& title) override {
     const char* icon = kind == MessageKind::Warning ? "warning" : "plain";
@@ -67,6 +64,14 @@ class RecordingHost : public RunHost {
   void FileStarted(const Text& path, int32_t /*number*/, int32_t /*count*/) override { started.push_back(path); }
 
  private:
+  Answer Ask(const std::string& what, const Text& prompt, const Text& title) {
+    calls.push_back(what + "(" + ToUtf8(prompt) + "|" + ToUtf8(title) + ")");
+    if (answers.empty()) return Answer::Yes;
+    const Answer answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
+
   RunState& state_;
 };
 

@@ -14,7 +14,7 @@
 namespace quill::test {
 
 struct Asked {
-  std::string what;  // "AskYesNo", "ShowMessage" or "PickFolder"
+  std::string what;  // "AskYesNo", "AskYesNoAll", "ShowMessage" or "PickFolder"
   Text text;         // the prompt or message; the start folder for the picker
   Text title;
   std::optional<MessageKind> kind;  // a message's icon; none for a question or the picker
@@ -33,11 +33,10 @@ class ScriptedDialogs : public win32::Dialogs {
   std::vector<Text> opened;
 
   Answer AskYesNo(HWND, const Text& prompt, const Text& title) override {
-    Note({"AskYesNo", prompt, title, std::nullopt});
-    if (answers_.empty()) return Answer::Yes;
-    const Answer answer = answers_.front();
-    answers_.pop_front();
-    return answer;
+    return Ask("AskYesNo", prompt, title);
+  }
+  Answer AskYesNoAll(HWND, const Text& prompt, const Text& title) override {
+    return Ask("AskYesNoAll", prompt, title);
   }
   void ShowMessage(HWND, const Text& text, MessageKind kind, const Text& title) override {
     Note({"ShowMessage", text, title, kind});
@@ -52,6 +51,13 @@ class ScriptedDialogs : public win32::Dialogs {
   void OpenAddress(HWND, const Text& address) override { opened.push_back(address); }
 
  private:
+  Answer Ask(const std::string& what, const Text& prompt, const Text& title) {
+    Note({what, prompt, title, std::nullopt});
+    if (answers_.empty()) return Answer::Yes;
+    const Answer answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+  }
   void Note(const Asked& a) {
     asked.push_back(a);
     if (onAsk) onAsk(a);

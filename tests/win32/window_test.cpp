@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -360,7 +361,7 @@ TEST(Win32Window, OverwriteQuestion) {
     Click(w.CmdRun);
 
     ASSERT_EQ(dialogs.asked.size(), 1u);
-    EXPECT_EQ(dialogs.asked[0].what, "AskYesNo");
+    EXPECT_EQ(dialogs.asked[0].what, "AskYesNoAll");
     EXPECT_EQ(dialogs.asked[0].text, u"文件 " + dir.TextOf("a.html") + u" 已经存在！是否覆盖？\r\n");
     EXPECT_EQ(dialogs.asked[0].title, kWarning);
     if (answer == Answer::Yes) {
@@ -374,6 +375,107 @@ TEST(Win32Window, OverwriteQuestion) {
     }
     ExpectIdle(w);
   }
+}
+
+// "全部是" on the first question: no other question in that run, and every
+// page replaced; the next run asks again, and No still ends it.
+TEST(Win32Window, OverwriteQuestionYesToAll) {
+  RunFixture f({{"a.txt", "first"}, {"a.html", "old"}, {"b.txt", "second"}, {"b.html", "old"},
+                {"c.txt", "third"}, {"c.html", "old"}});
+  auto& [dir, dialogs, w] = f;
+  dialogs.AnswerNext(Answer::YesToAll);
+  Click(w.CmdRun);
+  ASSERT_EQ(dialogs.asked.size(), 1u);
+  EXPECT_EQ(dialogs.asked[0].what, "AskYesNoAll");
+  for (const char* page : {"a.html", "b.html", "c.html"}) EXPECT_NE(dir.Read(page), "old") << page;
+  EXPECT_EQ(TextOf(w.lblMsg), kDone);
+
+  dir.Write("b.html", "old");
+  dialogs.asked.clear();
+  dialogs.AnswerNext(Answer::No);
+  Click(w.CmdRun);
+  ASSERT_EQ(dialogs.asked.size(), 1u);
+  EXPECT_EQ(dialogs.asked[0].what, "AskYesNoAll");
+  EXPECT_EQ(dir.Read("b.html"), "old");
+  EXPECT_EQ(TextOf(w.lblMsg), u"停下来研究一下！");
+  ExpectIdle(w);
+}
+
+// The real question before a page is replaced, on the screen: its buttons in
+// their order, Yes the default, Escape does nothing, and each button's key
+// answers. A timer of the test's thread, run by the box's own message loop,
+// plays the user.
+struct BoxPlay {
+  std::vector<std::vector<UINT>> keys;  // characters (or VK_ESCAPE, VK_RETURN) to send, a tick apart
+  size_t step = 0;
+  std::vector<Text> buttons;  // as found on the box
+  Text title;
+};
+BoxPlay* g_play = nullptr;
+
+HWND OpenTaskDialog() {
+  HWND found = nullptr;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM out) {
+        wchar_t name[16] = {};
+        ::GetClassNameW(hwnd, name, 16);
+        if (std::wcscmp(name, L"#32770") != 0 || !::IsWindowVisible(hwnd)) return TRUE;
+        *reinterpret_cast<HWND*>(out) = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+VOID CALLBACK PlayTick(HWND, UINT, UINT_PTR, DWORD) {
+  const HWND box = OpenTaskDialog();
+  if (box == nullptr || g_play->step >= g_play->keys.size() * 2) return;
+  if (g_play->step == 0) {
+    g_play->title = TextOf(box);
+    ::EnumChildWindows(
+        box,
+        [](HWND child, LPARAM) {
+          wchar_t name[16] = {};
+          ::GetClassNameW(child, name, 16);
+          if (std::wcscmp(name, L"Button") == 0 && ::IsWindowVisible(child))
+            g_play->buttons.push_back(TextOf(child));
+          return TRUE;
+        },
+        0);
+  }
+  // Every other tick, so that the box has handled the keys before.
+  if (g_play->step++ % 2 != 0) return;
+  const HWND focus = ::GetFocus() != nullptr ? ::GetFocus() : box;
+  for (const UINT key : g_play->keys[g_play->step / 2]) {
+    if (key == VK_ESCAPE || key == VK_RETURN) {
+      ::PostMessageW(focus, WM_KEYDOWN, key, 1);
+      ::PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+    } else {
+      ::PostMessageW(focus, WM_CHAR, key, 1);
+    }
+  }
+}
+
+TEST(Win32Window, ReplaceQuestionOnTheScreen) {
+  RunFixture f({});
+  SystemDialogs system;
+  const auto answer = [&](std::vector<std::vector<UINT>> keys) {
+    BoxPlay play;
+    play.keys = std::move(keys);
+    g_play = &play;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, PlayTick);
+    const Answer a = system.AskYesNoAll(f.w.Hwnd(), u"文件 a.html 已经存在！是否覆盖？\r\n", Text(kWarning));
+    ::KillTimer(nullptr, timer);
+    g_play = nullptr;
+    EXPECT_EQ(play.title, kWarning);
+    EXPECT_EQ(play.buttons, (std::vector<Text>{u"是(&Y)", u"全部是(&A)", u"否(&N)"}));
+    return a;
+  };
+  // Escape leaves the box open; Enter presses the default button.
+  EXPECT_EQ(answer({{VK_ESCAPE}, {VK_RETURN}}), Answer::Yes);
+  EXPECT_EQ(answer({{'a'}}), Answer::YesToAll);
+  EXPECT_EQ(answer({{'n'}}), Answer::No);
 }
 
 TEST(Win32Window, NothingToConvert) {

@@ -17,7 +17,7 @@
 namespace quill::test {
 
 struct Asked {
-  QString what;  // "AskYesNo", "ShowMessage" or "PickFolder"
+  QString what;  // "AskYesNo", "AskYesNoAll", "ShowMessage" or "PickFolder"
   QString text;  // the prompt or message; the start folder for the picker
   QString title;
   std::optional<MessageKind> kind;  // a message's icon; none for a question or the picker
@@ -36,11 +36,10 @@ class ScriptedDialogs : public window::Dialogs {
   QStringList opened;
 
   Answer AskYesNo(QWidget*, const QString& prompt, const QString& title) override {
-    Note({QStringLiteral("AskYesNo"), prompt, title, std::nullopt});
-    if (answers_.empty()) return Answer::Yes;
-    const Answer answer = answers_.front();
-    answers_.pop_front();
-    return answer;
+    return Ask(QStringLiteral("AskYesNo"), prompt, title);
+  }
+  Answer AskYesNoAll(QWidget*, const QString& prompt, const QString& title) override {
+    return Ask(QStringLiteral("AskYesNoAll"), prompt, title);
   }
   void ShowMessage(QWidget*, const QString& text, MessageKind kind, const QString& title) override {
     Note({QStringLiteral("ShowMessage"), text, title, kind});
@@ -55,6 +54,13 @@ class ScriptedDialogs : public window::Dialogs {
   void OpenAddress(const QString& address) override { opened.push_back(address); }
 
  private:
+  Answer Ask(const QString& what, const QString& prompt, const QString& title) {
+    Note({what, prompt, title, std::nullopt});
+    if (answers_.empty()) return Answer::Yes;
+    const Answer answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+  }
   void Note(const Asked& a) {
     asked.push_back(a);
     if (onAsk) onAsk(a);

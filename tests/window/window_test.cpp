@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include <QAccessible>
@@ -228,6 +229,33 @@ class WindowTest : public QObject {
     ExpectIdle(w);
   }
 
+  // "全部是" on the first question: no other question in that run, and every
+  // page replaced; the next run asks again, and No still ends it.
+  void overwriteQuestionYesToAll() {
+    RunFixture f({{"a.txt", "first"}, {"a.html", "old"}, {"b.txt", "second"}, {"b.html", "old"},
+                  {"c.txt", "third"}, {"c.html", "old"}});
+    auto& [dir, dialogs, w] = f;
+    dialogs.AnswerNext(Answer::YesToAll);
+    w.CmdRun->click();
+    QCOMPARE(dialogs.asked.size(), size_t{1});
+    QCOMPARE(dialogs.asked[0].what, QStringLiteral("AskYesNoAll"));
+    QCOMPARE(dialogs.asked[0].text,
+             QStringLiteral("文件 ") + Native(dir) + QStringLiteral("/a.html 已经存在！是否覆盖？\r\n"));
+    QCOMPARE(dialogs.asked[0].title, kWarning);
+    for (const char* page : {"a.html", "b.html", "c.html"}) QVERIFY(dir.Read(page) != "old");
+    QCOMPARE(w.lblMsg->text(), kDone);
+
+    dir.Write("b.html", "old");
+    dialogs.asked.clear();
+    dialogs.AnswerNext(Answer::No);
+    w.CmdRun->click();
+    QCOMPARE(dialogs.asked.size(), size_t{1});
+    QCOMPARE(dialogs.asked[0].what, QStringLiteral("AskYesNoAll"));
+    QCOMPARE(dir.Read("b.html"), std::string("old"));
+    QCOMPARE(w.lblMsg->text(), QStringLiteral("停下来研究一下！"));
+    ExpectIdle(w);
+  }
+
   void closeDuringRunAnsweredNo() {
     RunFixture f({{"long.txt", LongText(20000)}});
     auto& [dir, dialogs, w] = f;
@@ -398,6 +426,31 @@ class WindowTest : public QObject {
         quill::window::MakeQuestionBox(nullptr, QStringLiteral("文件 a.html 已经存在！是否覆盖？"), kWarning);
     QCOMPARE(texts(*question), QStringList({QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")}));
     QCOMPARE(question->icon(), QMessageBox::Warning);
+
+    // The question before a page is replaced: a third button, its shortcut
+    // Alt+A; Yes is the default button and Escape answers No, as with two.
+    const auto answered = [](const std::function<void(QMessageBox&)>& press) {
+      const auto box = quill::window::MakeQuestionBox(nullptr, QStringLiteral("文件 a.html 已经存在！是否覆盖？"),
+                                                      kWarning, true);
+      box->setWindowModality(Qt::NonModal);
+      box->show();
+      // A shortcut reaches only the active window.
+      box->activateWindow();
+      (void)QTest::qWaitForWindowActive(box.get());
+      press(*box);
+      // A shortcut clicks its button the way a mouse would, a moment later.
+      (void)QTest::qWaitFor([&box] { return box->clickedButton() != nullptr; }, 2000);
+      return box->standardButton(box->clickedButton());
+    };
+    const auto all =
+        quill::window::MakeQuestionBox(nullptr, QStringLiteral("文件 a.html 已经存在！是否覆盖？"), kWarning, true);
+    QCOMPARE(texts(*all),
+             QStringList({QStringLiteral("全部是(&A)"), QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")}));
+    QCOMPARE(all->icon(), QMessageBox::Warning);
+    QCOMPARE(answered([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }), QMessageBox::No);
+    QCOMPARE(answered([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }), QMessageBox::Yes);
+    QCOMPARE(answered([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_A, Qt::AltModifier); }),
+             QMessageBox::YesToAll);
     for (const quill::MessageKind kind : {quill::MessageKind::Warning, quill::MessageKind::Plain}) {
       const auto message = quill::window::MakeMessageBox(nullptr, kStopped, kind, kWarning);
       QCOMPARE(texts(*message), QStringList({QStringLiteral("确定")}));

@@ -18,11 +18,11 @@
 
 #include "platform/posix/leftovers.h"
 #include "platform/posix/system_error.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/posix/unnamed_files.h"
 #include "platform/run_error.h"
 #include "platform/system_file.h"
 #include "platform/temporary_name.h"
-#include "platform/posix/unique_fd.h"
 
 namespace quill {
 namespace {
@@ -52,7 +52,9 @@ bool Before(const timespec& a, const timespec& b) {
 // after a fork: every replaced page's temporary name carries it.
 std::atomic<pid_t> g_process{0};
 
-void NoteProcess() { g_process = ::getpid(); }
+void NoteProcess() {
+  g_process = ::getpid();
+}
 
 // Who this process acts as: a replacement gets the former page's owner back
 // only when that is someone else. A run never changes who it acts as.
@@ -76,12 +78,33 @@ bool CanNameUnnamedFiles() {
 
 std::string FolderOf(const std::string& native) {
   const size_t slash = native.rfind('/');
-  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : native.substr(0, slash);
+  return slash == std::string::npos ? std::string(".")
+         : slash == 0               ? std::string("/")
+                                    : native.substr(0, slash);
+}
+
+// Reads at `offset` until `bytes` is full or the file ends; gives how many
+// bytes were read.
+size_t ReadFrom(int fd, int64_t offset, std::span<char> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done,
+                                static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw ErrnoToRunError(errno, u"");
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
 }
 
 }  // namespace
 
-void MakeUnnamedReplacements(bool on) { g_unnamed = on; }
+void MakeUnnamedReplacements(bool on) {
+  g_unnamed = on;
+}
 
 uint64_t ThisProcess() {
   static const bool noted = [] {
@@ -108,10 +131,57 @@ class File {
   std::string folder;
   std::string temporary;
   Text path;  // as given, for the numbering of errors
+  // What the new file gets: the former file's permission bits and owner, or
+  // what creating a file gives.
+  mode_t mode = 0666;
+  uid_t owner = 0;
+  gid_t group = 0;
+
+  // The file that stands at the path, opened for reading when it can be,
+  // and its status then: what is written is compared with it.
+  UniqueFd former;
+  struct stat formerStat {};
+
+  // Makes the new file: without a name where the system can, seen by nobody
+  // and leaving nothing behind if the process is killed; otherwise under a
+  // hidden temporary name.
+  void MakeTemporary() {
+    if (CanNameUnnamedFiles()) {
+      fd = UniqueFd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+      // A file system that cannot make such files says so in one of these ways.
+      if (!fd.Valid() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        throw ErrnoToRunError(errno, path);
+      }
+      unnamed = fd.Valid();
+    }
+    if (!unnamed) {
+      for (int attempt = 0;; ++attempt) {
+        temporary = folder + '/' + TemporaryName();
+        fd = UniqueFd(::open(temporary.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
+                             replacing ? mode_t{0600} : mode));
+        if (fd.Valid() || errno != EEXIST || attempt == 8) break;
+      }
+      if (!fd.Valid()) throw ErrnoToRunError(errno, path);
+      // Held while the file is written, so that no later run takes it for a
+      // leftover; the system lets go of it however this process ends.
+      (void)::flock(fd.Get(), LOCK_EX | LOCK_NB);
+    }
+    if (replacing) {
+      // An owner that cannot be given back leaves the page the writer's,
+      // which is no reason to end the run. ("!" because the fortified
+      // headers warn on an ignored result even through a cast to void.)
+      if (owner != EffectiveUser() || group != EffectiveGroup()) (void)!::fchown(fd.Get(), owner, group);
+      (void)::fchmod(fd.Get(), mode);
+    }
+  }
 
   // Closes the descriptor and, for a replacement, puts the content at the
   // path (`commit`) or drops it; gives the first failure's errno, or 0.
   int Finish(bool commit) {
+    // Not held open over the rename: a file removed while it is open is
+    // noted by the file system until it is closed, which costs each page.
+    former = UniqueFd();
     if (!replacement) return Close(0);
     if (unnamed) return commit ? Close(NameUnnamed()) : Close(0);
     int failure = 0;
@@ -177,7 +247,7 @@ FilePtr OpenForReading(TextView path) {
   return file;
 }
 
-FilePtr OpenReplacement(TextView path) {
+FilePtr OpenReplacement(TextView path, bool readFormer) {
   FilePtr file(new File);
   file->replacement = true;
   file->path = Text(path);
@@ -205,40 +275,54 @@ FilePtr OpenReplacement(TextView path) {
 
   // A new file gets what creating it gives (0666 less the umask); a
   // replacement the permission bits and, where the system lets this user,
-  // the owner of the file it replaces. Made without a name where the system
-  // can, it is seen by nobody and leaves nothing behind if the process is
-  // killed; otherwise under a hidden temporary name.
-  const mode_t mode = file->replacing ? static_cast<mode_t>(st.st_mode & 0777) : 0666;
-  if (CanNameUnnamedFiles()) {
-    file->fd = UniqueFd(::open(file->folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-    // A file system that cannot make such files says so in one of these ways.
-    if (!file->fd.Valid() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-      throw ErrnoToRunError(errno, path);
-    }
-    file->unnamed = file->fd.Valid();
+  // the owner of the file it replaces.
+  if (!file->replacing) {
+    file->MakeTemporary();
+    return file;
   }
-  if (!file->unnamed) {
-    for (int attempt = 0;; ++attempt) {
-      file->temporary = file->folder + '/' + TemporaryName();
-      file->fd = UniqueFd(::open(file->temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
-                                 file->replacing ? mode_t{0600} : mode));
-      if (file->fd.Valid() || errno != EEXIST || attempt == 8) break;
-    }
-    if (!file->fd.Valid()) throw ErrnoToRunError(errno, path);
-    // Held while the file is written, so that no later run takes it for a
-    // leftover; the system lets go of it however this process ends.
-    (void)::flock(file->fd.Get(), LOCK_EX | LOCK_NB);
-  }
-  if (file->replacing) {
-    // An owner that cannot be given back leaves the page the writer's, which
-    // is no reason to end the run. ("!" because the fortified headers warn
-    // on an ignored result even through a cast to void.)
-    if (st.st_uid != EffectiveUser() || st.st_gid != EffectiveGroup()) {
-      (void)!::fchown(file->fd.Get(), st.st_uid, st.st_gid);
-    }
-    (void)::fchmod(file->fd.Get(), mode);
+  file->mode = static_cast<mode_t>(st.st_mode & 0777);
+  file->owner = st.st_uid;
+  file->group = st.st_gid;
+  // The new file is made only when it is written: the folder must take it
+  // all the same, as it is asked when the file is made at once.
+  if (::access(file->folder.c_str(), W_OK | X_OK) != 0) throw ErrnoToRunError(errno, path);
+  // The former file, for the comparison; one that cannot be read, or is no
+  // longer the file looked at, is simply replaced.
+  if (!readFormer) return file;
+  UniqueFd former(::open(native, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  if (former.Valid() && ::fstat(former.Get(), &file->formerStat) == 0 &&
+      file->formerStat.st_dev == st.st_dev && file->formerStat.st_ino == st.st_ino) {
+    file->former = std::move(former);
   }
   return file;
+}
+
+std::optional<int64_t> FormerLength(const File& file) {
+  if (!file.former.Valid()) return std::nullopt;
+  return static_cast<int64_t>(file.formerStat.st_size);
+}
+
+size_t ReadFormer(const File& file, int64_t offset, std::span<char> bytes) {
+  return ReadFrom(file.former.Get(), offset, bytes);
+}
+
+bool KeepFormer(File& file) {
+  // Still the same file at the path, and not written since it was opened
+  // (any write changes its status-change time, which nobody can set).
+  const struct stat& then = file.formerStat;
+  struct stat now {
+  }, there{};
+  if (!file.former.Valid() || ::fstat(file.former.Get(), &now) != 0 || now.st_size != then.st_size ||
+      now.st_mtim.tv_sec != then.st_mtim.tv_sec || now.st_mtim.tv_nsec != then.st_mtim.tv_nsec ||
+      now.st_ctim.tv_sec != then.st_ctim.tv_sec || now.st_ctim.tv_nsec != then.st_ctim.tv_nsec ||
+      ::lstat(file.native.c_str(), &there) != 0 || there.st_dev != then.st_dev ||
+      there.st_ino != then.st_ino) {
+    return false;
+  }
+  // Now, so that an update run counts the page as current.
+  if (::futimens(file.former.Get(), nullptr) != 0) return false;
+  if (file.fd.Valid()) file.Finish(false);
+  return true;
 }
 
 int64_t Length(const File& file) {
@@ -249,21 +333,11 @@ int64_t Length(const File& file) {
 }
 
 size_t ReadAt(const File& file, int64_t offset, std::span<char> bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ::pread(file.fd.Get(), bytes.data() + done, bytes.size() - done,
-                                static_cast<off_t>(offset + static_cast<int64_t>(done)));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw ErrnoToRunError(errno, u"");
-    }
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  return done;
+  return ReadFrom(file.fd.Get(), offset, bytes);
 }
 
 void Write(File& file, std::string_view bytes) {
+  if (!file.fd.Valid()) file.MakeTemporary();
   while (!bytes.empty()) {
     const ssize_t put = ::write(file.fd.Get(), bytes.data(), bytes.size());
     if (put < 0) {
@@ -275,6 +349,7 @@ void Write(File& file, std::string_view bytes) {
 }
 
 void Commit(FilePtr file) {
+  if (!file->fd.Valid()) file->MakeTemporary();
   const int failure = file->Finish(true);
   if (failure == 0) return;
   // A replacement's failure is numbered by its path (a missing folder is

@@ -15,6 +15,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/run_error.h"
@@ -37,11 +39,62 @@ bool Transient(DWORD error) { return error == ERROR_ACCESS_DENIED || error == ER
 
 std::wstring Widen(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
+// Reads at `offset` until `bytes` is full or the file ends; gives how many
+// bytes were read.
+size_t ReadFrom(HANDLE handle, int64_t offset, std::span<char> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    OVERLAPPED at{};
+    const auto from = static_cast<uint64_t>(offset) + done;
+    at.Offset = static_cast<DWORD>(from);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+    DWORD got = 0;
+    if (!::ReadFile(handle, bytes.data() + done, want, &got, &at)) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_HANDLE_EOF) break;
+      throw Win32ToRunError(error, u"");
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
 }  // namespace
 
 uint64_t ThisProcess() { return ::GetCurrentProcessId(); }
 
 namespace sys {
+
+// Which file a handle has open, and what tells that it was written since:
+// its size, its last write and its last change (which nobody can set).
+struct FileStamp {
+  DWORD volume = 0;
+  uint64_t index = 0;
+  int64_t size = 0;
+  LARGE_INTEGER written{}, changed{};
+};
+
+bool StampOf(HANDLE handle, FileStamp& stamp) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  FILE_BASIC_INFO basic{};
+  if (!::GetFileInformationByHandle(handle, &info) ||
+      !::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+    return false;
+  }
+  stamp.volume = info.dwVolumeSerialNumber;
+  stamp.index = uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
+  stamp.size = static_cast<int64_t>(uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow);
+  stamp.written = basic.LastWriteTime;
+  stamp.changed = basic.ChangeTime;
+  return true;
+}
+
+bool SameStamp(const FileStamp& a, const FileStamp& b) {
+  return a.volume == b.volume && a.index == b.index && a.size == b.size &&
+         a.written.QuadPart == b.written.QuadPart && a.changed.QuadPart == b.changed.QuadPart;
+}
 
 class File {
  public:
@@ -50,13 +103,40 @@ class File {
   // attributes the page will have.
   bool replacement = false;
   std::wstring target;
+  std::wstring folder;
   std::wstring temporary;
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
   Text path;  // as given, for the numbering of errors
 
+  // The file that stands at the path, opened for reading and for setting its
+  // times when it can be, and its stamp then: what is written is compared
+  // with it.
+  HANDLE former = INVALID_HANDLE_VALUE;
+  FileStamp formerStamp;
+
+  void CloseFormer() {
+    if (former != INVALID_HANDLE_VALUE) ::CloseHandle(former);
+    former = INVALID_HANDLE_VALUE;
+  }
+
+  // Makes the new file beside the path: hidden, and shared with no one while
+  // it is written, so that no later run takes it for a leftover.
+  void MakeTemporary() {
+    for (int attempt = 0;; ++attempt) {
+      temporary = folder + Widen(TemporaryName());
+      handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) break;
+      const DWORD error = ::GetLastError();
+      if (error != ERROR_FILE_EXISTS || attempt == 8) throw Win32ToRunError(error, path);
+    }
+  }
+
   // Closes the handle and, for a replacement, moves it over the path
   // (`commit`) or removes it; gives the first failure, or 0.
   DWORD Finish(bool commit) {
+    // The former file is moved over only once nothing of ours holds it.
+    CloseFormer();
     DWORD failure = 0;
     if (commit && replacement) {
       // The hidden mark is the temporary file's alone: the page gets the
@@ -85,6 +165,7 @@ class File {
 
 void FileCloser::operator()(File* file) const noexcept {
   if (file->handle != INVALID_HANDLE_VALUE) file->Finish(false);
+  file->CloseFormer();
   delete file;
 }
 
@@ -94,7 +175,7 @@ FilePtr OpenForReading(TextView path) {
   return file;
 }
 
-FilePtr OpenReplacement(TextView path) {
+FilePtr OpenReplacement(TextView path, bool readFormer) {
   // A device's name opens the device, not a file, in most programs; a page
   // is never written there.
   if (IsDeviceName(path)) Raise(err::kPathFileAccess);
@@ -113,6 +194,7 @@ FilePtr OpenReplacement(TextView path) {
       file->target.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_DATA | DELETE,
       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  BY_HANDLE_FILE_INFORMATION looked{};
   if (existing == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     // A missing file is the usual case; a missing folder shows below.
@@ -126,33 +208,71 @@ FilePtr OpenReplacement(TextView path) {
     }
     file->attributes = FILE_ATTRIBUTE_ARCHIVE;
   } else {
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = ::GetFileInformationByHandle(existing, &info) != 0;
+    const bool known = ::GetFileInformationByHandle(existing, &looked) != 0;
     const bool disk = ::GetFileType(existing) == FILE_TYPE_DISK;
     ::CloseHandle(existing);
-    if (!known || !disk || info.nNumberOfLinks != 1 ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) !=
-            0) {
+    if (!known || !disk || looked.nNumberOfLinks != 1 ||
+        (looked.dwFileAttributes &
+         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
       Raise(err::kPathFileAccess);
     }
     // A read-only page is the user's word that it stays.
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) Raise(err::kPermissionDenied);
-    file->attributes = info.dwFileAttributes;
+    if ((looked.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) Raise(err::kPermissionDenied);
+    file->attributes = looked.dwFileAttributes;
   }
 
   const size_t sep = file->target.find_last_of(L'\\');
-  const std::wstring folder = file->target.substr(0, sep + 1);
-  // Hidden, and shared with no one while it is written, so that no later run
-  // takes it for a leftover.
-  for (int attempt = 0;; ++attempt) {
-    file->temporary = folder + Widen(TemporaryName());
-    file->handle = ::CreateFileW(file->temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file->handle != INVALID_HANDLE_VALUE) break;
-    const DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_EXISTS || attempt == 8) throw Win32ToRunError(error, path);
+  file->folder = file->target.substr(0, sep + 1);
+  if (existing == INVALID_HANDLE_VALUE) {
+    file->MakeTemporary();
+    return file;
+  }
+  if (!readFormer) return file;
+  // The former file, for the comparison; the new one is made only when it
+  // is written. One that cannot be read (a program shares it for writing but
+  // not for reading), or is no longer the file looked at, is simply replaced.
+  file->former = ::CreateFileW(file->target.c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file->former != INVALID_HANDLE_VALUE &&
+      (!StampOf(file->former, file->formerStamp) || file->formerStamp.volume != looked.dwVolumeSerialNumber ||
+       file->formerStamp.index != (uint64_t{looked.nFileIndexHigh} << 32 | looked.nFileIndexLow))) {
+    file->CloseFormer();
   }
   return file;
+}
+
+std::optional<int64_t> FormerLength(const File& file) {
+  if (file.former == INVALID_HANDLE_VALUE) return std::nullopt;
+  return file.formerStamp.size;
+}
+
+size_t ReadFormer(const File& file, int64_t offset, std::span<char> bytes) {
+  return ReadFrom(file.former, offset, bytes);
+}
+
+bool KeepFormer(File& file) {
+  // Still the same file at the path, and not written since it was opened.
+  FileStamp now;
+  if (file.former == INVALID_HANDLE_VALUE || !StampOf(file.former, now) ||
+      !SameStamp(now, file.formerStamp)) {
+    return false;
+  }
+  const HANDLE there = ::CreateFileW(
+      file.target.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (there == INVALID_HANDLE_VALUE) return false;
+  FileStamp atPath;
+  const bool same = StampOf(there, atPath) && SameStamp(atPath, now);
+  ::CloseHandle(there);
+  if (!same) return false;
+  // Now, so that an update run counts the page as current.
+  FILETIME time{};
+  ::GetSystemTimeAsFileTime(&time);
+  if (!::SetFileTime(file.former, nullptr, nullptr, &time)) return false;
+  if (file.handle != INVALID_HANDLE_VALUE) file.Finish(false);
+  file.CloseFormer();
+  return true;
 }
 
 int64_t Length(const File& file) {
@@ -162,26 +282,11 @@ int64_t Length(const File& file) {
 }
 
 size_t ReadAt(const File& file, int64_t offset, std::span<char> bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    OVERLAPPED at{};
-    const auto from = static_cast<uint64_t>(offset) + done;
-    at.Offset = static_cast<DWORD>(from);
-    at.OffsetHigh = static_cast<DWORD>(from >> 32);
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
-    DWORD got = 0;
-    if (!::ReadFile(file.handle, bytes.data() + done, want, &got, &at)) {
-      const DWORD error = ::GetLastError();
-      if (error == ERROR_HANDLE_EOF) break;
-      throw Win32ToRunError(error, u"");
-    }
-    if (got == 0) break;
-    done += got;
-  }
-  return done;
+  return ReadFrom(file.handle, offset, bytes);
 }
 
 void Write(File& file, std::string_view bytes) {
+  if (file.handle == INVALID_HANDLE_VALUE) file.MakeTemporary();
   while (!bytes.empty()) {
     const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
     DWORD put = 0;
@@ -191,6 +296,7 @@ void Write(File& file, std::string_view bytes) {
 }
 
 void Commit(FilePtr file) {
+  if (file->handle == INVALID_HANDLE_VALUE) file->MakeTemporary();
   const DWORD failure = file->Finish(true);
   if (failure == 0) return;
   throw Win32ToRunError(failure, file->replacement ? TextView(file->path) : TextView());
