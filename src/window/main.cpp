@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QTranslator>
 
 #include "window/command_line.h"
@@ -64,10 +65,15 @@ void TakeScreenshot(quill::window::FrmQuillmere& window, const QString& file, bo
   auto* watch = new QTimer(&window);
   QObject::connect(watch, &QTimer::timeout, &window, [&window, watch, save] {
     QWidget* box = QApplication::activeModalWidget();
-    if (box == nullptr) return;
+    // A busy machine may map the box some time after it became modal: the
+    // picture waits until the box is on the screen, and then a little more
+    // for its first paint.
+    if (box == nullptr || box->windowHandle() == nullptr || !box->windowHandle()->isExposed()) return;
     watch->stop();
-    const QRect area = window.frameGeometry().united(box->frameGeometry()).adjusted(-16, -16, 16, 16);
-    save(window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()));
+    QTimer::singleShot(300, &window, [&window, box, save] {
+      const QRect area = window.frameGeometry().united(box->frameGeometry()).adjusted(-16, -16, 16, 16);
+      save(window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()));
+    });
   });
   QTimer::singleShot(500, &window, [&window, watch] {
     watch->start(100);
