@@ -33,6 +33,11 @@ mkdir -p "$HOME"
 passed=0
 fail() {
   echo "installer test: FAILED: $*" >&2
+  # What the last program run to its end said, for the reason.
+  if [ -s "$work/out" ]; then
+    echo "installer test: its output:" >&2
+    sed 's/^/  /' "$work/out" >&2
+  fi
   exit 1
 }
 check() { # check WHAT COMMAND...: counts a check that passes, ends the test at one that fails
