@@ -6,13 +6,13 @@
 // figures go to the test's output so that they can be quoted.
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -43,9 +43,9 @@ std::string Repeat(const std::string& piece, int times) {
 // than a phone.
 void WriteFolder(const test::TempDir& dir, const std::string& folder) {
   const std::string paragraph = "　　" + Repeat("天地玄黄，宇宙洪荒。日月盈昃，辰宿列张。", 15) + "\n";
-  dir.Write(folder + "/第1章 开端.txt", "第一章　宴桃园豪杰三结义\n\n" + paragraph + paragraph +
-                                            "网址：https://example.com/" + Repeat("averyverylongpathsegment", 12) +
-                                            "\r\n第二章　风起\n　　短段。\n");
+  dir.Write(folder + "/第1章 开端.txt",
+            "第一章　宴桃园豪杰三结义\n\n" + paragraph + paragraph + "网址：https://example.com/" +
+                Repeat("averyverylongpathsegment", 12) + "\r\n第二章　风起\n　　短段。\n");
   dir.Write(folder + "/第2章 风起.txt", "楔子\n" + paragraph + "第三章　云涌\n" + paragraph);
   dir.Write(folder + "/第10章 尾声.txt", "尾声\n" + paragraph + "后记　写在最后\n完。\n");
   dir.Write(folder + "/插图.png", test::Png(1600, 900, 8, 6));
@@ -55,7 +55,8 @@ void WriteFolder(const test::TempDir& dir, const std::string& folder) {
 std::vector<std::string> PagesIn(const fs::path& root) {
   std::vector<std::string> pages;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.path().extension() == ".html") pages.push_back(fs::relative(entry.path(), root).generic_string());
+    if (entry.path().extension() == ".html")
+      pages.push_back(fs::relative(entry.path(), root).generic_string());
   }
   std::sort(pages.begin(), pages.end());
   return pages;
@@ -100,9 +101,9 @@ TEST_P(ReaderPagesInBrowser, FitThePhoneReadWellAndLinkRight) {
   // charset as well as UTF-8.
   for (const std::string encoding : {"gb2312", "utf-8"}) {
     WriteFolder(dir, "pages/" + encoding);
-    const auto cli = test::RunProcess(QUILL_CLI_PATH, {"--reader", "-y", "-e", encoding,
-                                                       test::PathBytes(dir.Path() / "pages" / encoding)},
-                                      std::chrono::seconds(30));
+    const auto cli = test::RunProcess(
+        QUILL_CLI_PATH, {"--reader", "-y", "-e", encoding, test::PathBytes(dir.Path() / "pages" / encoding)},
+        std::chrono::seconds(30));
     ASSERT_EQ(cli.code, 0) << cli.err;
   }
   const fs::path root = dir.Path() / "pages";
@@ -118,10 +119,15 @@ TEST_P(ReaderPagesInBrowser, FitThePhoneReadWellAndLinkRight) {
   // than left to the machine's default; --force-dark-mode alone also gives
   // dark in this chromium, and is kept for one that ignores the setting.
   const std::string scheme = GetParam().dark ? "0" : "1";
-  std::vector<std::string> args = {"--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
-                                   "--no-first-run", "--allow-file-access-from-files",
+  std::vector<std::string> args = {"--headless",
+                                   "--no-sandbox",
+                                   "--disable-gpu",
+                                   "--hide-scrollbars",
+                                   "--no-first-run",
+                                   "--allow-file-access-from-files",
                                    "--user-data-dir=" + test::PathBytes(dir.Path() / "profile"),
-                                   "--window-size=1400,1000", "--blink-settings=preferredColorScheme=" + scheme};
+                                   "--window-size=1400,1000",
+                                   "--blink-settings=preferredColorScheme=" + scheme};
   if (GetParam().dark) args.push_back("--force-dark-mode");
   args.push_back("--dump-dom");
   args.push_back("file://" + test::PathBytes(root / "check.html"));
@@ -144,11 +150,13 @@ TEST_P(ReaderPagesInBrowser, FitThePhoneReadWellAndLinkRight) {
     const std::string background = f["background"];
     const double lightness = Lightness(background);
     std::printf("%s %s %d px: viewport %d, scroll width %d, background %s, text %s, body %.1f px font",
-                GetParam().name, page.c_str(), width, f["viewportWidth"].get<int>(), f["scrollWidth"].get<int>(),
-                background.c_str(), f["color"].get<std::string>().c_str(), f["bodyFontSize"].get<double>());
+                GetParam().name, page.c_str(), width, f["viewportWidth"].get<int>(),
+                f["scrollWidth"].get<int>(), background.c_str(), f["color"].get<std::string>().c_str(),
+                f["bodyFontSize"].get<double>());
     if (f.contains("fontSize")) {
       std::printf(", paragraph %.1f px font, %.0f px wide, %d characters on its fullest line",
-                  f["fontSize"].get<double>(), f["paragraphWidth"].get<double>(), f["charactersPerLine"].get<int>());
+                  f["fontSize"].get<double>(), f["paragraphWidth"].get<double>(),
+                  f["charactersPerLine"].get<int>());
     }
     std::printf("\n");
 
@@ -185,18 +193,19 @@ TEST_P(ReaderPagesInBrowser, FitThePhoneReadWellAndLinkRight) {
       EXPECT_TRUE(fs::exists(target)) << href << " names no file";
       const std::string id = link["id"];
       if (!id.empty() && fs::exists(target)) {
-        EXPECT_NE(test::ReadBytes(target).find("id=\"" + id + "\""), std::string::npos) << "no anchor for " << href;
+        EXPECT_NE(test::ReadBytes(target).find("id=\"" + id + "\""), std::string::npos)
+            << "no anchor for " << href;
       }
     }
   }
-  std::printf("%s: %d links within pages, %d to other pages, all checked\n", GetParam().name, anchorLinks, fileLinks);
+  std::printf("%s: %d links within pages, %d to other pages, all checked\n", GetParam().name, anchorLinks,
+              fileLinks);
   EXPECT_GT(anchorLinks, 0);
   EXPECT_GT(fileLinks, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ReaderPagesInBrowser,
-                         testing::Values(Scheme{"Light", false}, Scheme{"Dark", true}),
-                         test::CaseName());
+                         testing::Values(Scheme{"Light", false}, Scheme{"Dark", true}), test::CaseName());
 
 }  // namespace
 }  // namespace quill
