@@ -38,8 +38,12 @@ bool WellFormed(const std::string& bytes, const char* encoding) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Text text = fuzz::UnitsOf(data, size);
-  const ReaderPageInfo info{size % 2 == 0 ? Text(u"utf-8") : Text(u"gb2312"), u"<t> & \"t\"", size % 3 == 0,
-                            size % 5 == 0 ? Text(u"前 & 后.html") : Text(), u"下一篇.html"};
+  const ReaderPageInfo info{size % 2 == 0 ? Text(u"utf-8") : Text(u"gb2312"),
+                            u"<t> & \"t\"",
+                            size % 3 == 0,
+                            size % 5 == 0 ? Text(u"前 & 后.html") : Text(),
+                            u"下一篇.html",
+                            size % 7 == 0 ? Text() : Text(u"index.html")};
   const Text page = ComposeReaderPage(info, text);
 
   // Every link within the page names an anchor of it.

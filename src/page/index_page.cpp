@@ -32,6 +32,14 @@ PreviewSize FitPreview(int32_t width, int32_t height) {
   return {Scaled(width, height), kPreviewBox};
 }
 
+Text PreviewDimensions(int32_t width, int32_t height) {
+  // A picture whose size is unknown is shown box-wide, its height left to
+  // the browser.
+  const PreviewSize size = FitPreview(width, height);
+  if (size.width == 0) return u" width=\"" + Decimal(kPreviewBox) + u"\"";
+  return u" width=\"" + Decimal(size.width) + u"\" height=\"" + Decimal(size.height) + u"\"";
+}
+
 Text EscapeMarkup(TextView text) {
   Text out;
   out.reserve(text.size());
@@ -78,12 +86,7 @@ Text ComposeIndexPage(TextView charset, TextView title, const std::vector<IndexE
         AppendLine(page, u"<li>" + href + name + u"</a></li>");
         break;
       case IndexEntry::Kind::Picture: {
-        // A picture whose size is unknown is shown box-wide, its height left
-        // to the browser, so that its proportions are kept.
-        const PreviewSize size = FitPreview(entry.width, entry.height);
-        const Text dimensions = size.width == 0 ? u" width=\"" + Decimal(kPreviewBox) + u"\""
-                                                : u" width=\"" + Decimal(size.width) + u"\" height=\"" +
-                                                      Decimal(size.height) + u"\"";
+        const Text dimensions = PreviewDimensions(entry.width, entry.height);
         AppendLine(page, u"<li>" + href + u"<img src=\"" + PercentEncode(entry.picture) + u"\"" + dimensions +
                              u" alt=\"" + name + u"\" /><br />" + name + u"</a></li>");
         break;

@@ -32,6 +32,11 @@ struct PreviewSize {
 // its proportions kept (never enlarged, never below 1 pixel).
 PreviewSize FitPreview(int32_t width, int32_t height);
 
+// A preview's width and height attributes, with a leading space: the size
+// FitPreview gives, or box-wide alone when the picture's size is unknown, so
+// that its proportions are kept.
+Text PreviewDimensions(int32_t width, int32_t height);
+
 // "&", "<", ">" and the double quote as character references.
 Text EscapeMarkup(TextView text);
 

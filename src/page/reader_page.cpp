@@ -106,15 +106,34 @@ TextView TrimEnd(TextView line) {
   return line;
 }
 
-// "上一篇 · 下一篇", each side only where there is a page.
+// A name as text and as an attribute: what XML cannot hold left out, the
+// double quote as a reference.
+Text XmlAttribute(TextView text) {
+  Text out;
+  size_t from = 0;
+  for (size_t quote = text.find(u'"'); quote != TextView::npos; quote = text.find(u'"', from)) {
+    AppendXmlText(out, text.substr(from, quote - from));
+    out += u"&quot;";
+    from = quote + 1;
+  }
+  AppendXmlText(out, text.substr(from));
+  return out;
+}
+
+// "上一篇 · 目录 · 下一篇", each only where there is a page.
 void Navigation(const ReaderPageInfo& info, Text& page) {
-  if (info.previous.empty() && info.next.empty()) return;
-  page += u"<div class=\"nav\">";
-  if (!info.previous.empty())
-    page += u"<a href=\"" + PercentEncode(info.previous) + u"\" rel=\"prev\">上一篇</a>";
-  if (!info.previous.empty() && !info.next.empty()) page += u" · ";
-  if (!info.next.empty()) page += u"<a href=\"" + PercentEncode(info.next) + u"\" rel=\"next\">下一篇</a>";
-  page += u"</div>\r\n";
+  Text links;
+  const auto link = [&links](const Text& target, TextView rel, TextView label) {
+    if (target.empty()) return;
+    if (!links.empty()) links += u" · ";
+    links +=
+        u"<a href=\"" + PercentEncode(target) + u"\" rel=\"" + Text(rel) + u"\">" + Text(label) + u"</a>";
+  };
+  link(info.previous, u"prev", u"上一篇");
+  link(info.contents, u"contents", u"目录");
+  link(info.next, u"next", u"下一篇");
+  if (links.empty()) return;
+  page += u"<div class=\"nav\">" + links + u"</div>\r\n";
 }
 
 // Everything up to the body's first navigation, and that; gives the title
@@ -389,16 +408,7 @@ Text ComposeReaderPicturePage(const ReaderPageInfo& info, TextView pictureName, 
                               int32_t height) {
   Text page;
   ReaderHead(info, page);
-  // The name as text and as an attribute: what XML cannot hold left out,
-  // the double quote as a reference.
-  Text name;
-  size_t from = 0;
-  for (size_t quote = pictureName.find(u'"'); quote != TextView::npos; quote = pictureName.find(u'"', from)) {
-    AppendXmlText(name, pictureName.substr(from, quote - from));
-    name += u"&quot;";
-    from = quote + 1;
-  }
-  AppendXmlText(name, pictureName.substr(from));
+  const Text name = XmlAttribute(pictureName);
   // The size stays declared, so the page does not move as the picture
   // comes; the style sheet fits it to the screen, its proportions kept.
   const Text size = width > 0 && height > 0
@@ -409,6 +419,34 @@ Text ComposeReaderPicturePage(const ReaderPageInfo& info, TextView pictureName, 
   page += u"<p class=\"caption\">" + name + u"</p>\r\n";
   Navigation(info, page);
   page += u"</body>\r\n</html>\r\n";
+  return page;
+}
+
+Text ComposeReaderContentsPage(TextView charset, TextView title, const std::vector<IndexEntry>& entries) {
+  Text page;
+  const Text heading = ReaderHead({Text(charset), Text(title), false, {}, {}, {}}, page);
+  page += u"<h1>" + heading + u"</h1>\r\n<ul class=\"toc\">\r\n";
+  for (const IndexEntry& entry : entries) {
+    const Text name = XmlAttribute(entry.name);
+    page += u"<li><a href=\"" + PercentEncode(entry.link) + u"\">";
+    switch (entry.kind) {
+      case IndexEntry::Kind::Folder:
+        page += name + u"/";
+        break;
+      case IndexEntry::Kind::TextFile:
+        page += name;
+        break;
+      case IndexEntry::Kind::Picture: {
+        // The preview's size declared as on the index page, so the list does
+        // not move as the pictures come.
+        page += u"<img src=\"" + PercentEncode(entry.picture) + u"\"" +
+                PreviewDimensions(entry.width, entry.height) + u" alt=\"" + name + u"\" /><br />" + name;
+        break;
+      }
+    }
+    page += u"</a></li>\r\n";
+  }
+  page += u"</ul>\r\n</body>\r\n</html>\r\n";
   return page;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "page/index_page.h"
 #include "platform/text.h"
 
 namespace quill {
@@ -53,6 +54,7 @@ struct ReaderPageInfo {
   Text title;
   bool traditional = false;  // the text was read as Big5: zh-Hant
   Text previous, next;       // the pages beside this one by file name; empty for none
+  Text contents;             // the folder's contents page by file name; empty for none
 };
 
 class ReaderTextPage {
@@ -98,6 +100,12 @@ class ReaderTextPage {
 // file name under it, and the folder's previous and next picture.
 Text ComposeReaderPicturePage(const ReaderPageInfo& info, TextView pictureName, int32_t width,
                               int32_t height);
+
+// A folder's contents page in the reading layout: the entries of its index
+// page (sub-folders, texts by title, pictures as previews) in the order
+// given, with the reader pages' style sheet. Names are escaped and links
+// percent-encoded as on the index page.
+Text ComposeReaderContentsPage(TextView charset, TextView title, const std::vector<IndexEntry>& entries);
 
 // Both passes over a text in memory.
 Text ComposeReaderPage(const ReaderPageInfo& info, TextView text);

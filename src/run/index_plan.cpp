@@ -27,7 +27,12 @@ Text OwnName(TextView path) {
 
 }  // namespace
 
-std::vector<PlannedIndex> PlanIndexes(TextView root, const std::vector<IndexedPage>& pages, TextView indexName) {
+std::vector<PlannedIndex> PlanIndexes(TextView root, const std::vector<IndexedPage>& pages,
+                                      TextView indexName, const std::map<Text, Text>& names) {
+  const auto nameIn = [&](const Text& folder) {
+    const auto aside = names.find(folder);
+    return aside == names.end() ? Text(indexName) : aside->second;
+  };
   // The last source of each page, by page path.
   std::map<Text, const IndexedPage*> byPage;
   for (const IndexedPage& page : pages) byPage[page.page] = &page;
@@ -55,13 +60,13 @@ std::vector<PlannedIndex> PlanIndexes(TextView root, const std::vector<IndexedPa
   std::vector<Text> queue{Text(root)};
   for (size_t next = 0; next < queue.size(); ++next) {
     const Text folder = queue[next];
-    PlannedIndex index{folder, folder + Text(indexName), OwnName(folder), {}};
+    PlannedIndex index{folder, folder + nameIn(folder), OwnName(folder), {}};
     std::vector<Text>& subfolders = children[folder];
     std::ranges::sort(subfolders, byName);
     for (const Text& sub : subfolders) {
       const Text name = OwnName(sub);
       // A link is an address, with "/" between folders on every system.
-      index.entries.push_back({IndexEntry::Kind::Folder, name, name + u"/" + Text(indexName), {}, 0, 0});
+      index.entries.push_back({IndexEntry::Kind::Folder, name, name + u"/" + nameIn(sub), {}, 0, 0});
       queue.push_back(sub);
     }
     std::vector<const IndexedPage*>& list = held[folder];
@@ -78,6 +83,28 @@ std::vector<PlannedIndex> PlanIndexes(TextView root, const std::vector<IndexedPa
     plan.push_back(std::move(index));
   }
   return plan;
+}
+
+std::map<Text, Text> ContentsNamesAside(const std::vector<Text>& sources, TextView indexName) {
+  // Each folder's page names, in lower case: a name that differs only in
+  // case is the same file on some systems.
+  std::map<Text, std::set<Text>> pagesIn;
+  for (const Text& source : sources) {
+    pagesIn[ParentOf(source)].insert(LowerAscii(GetNameWithSuffix(TriperName(source) + u".html")));
+  }
+  const size_t dot = indexName.find_last_of(u'.');
+  const TextView stem = dot == TextView::npos ? indexName : indexName.substr(0, dot);
+  const TextView suffix = dot == TextView::npos ? TextView() : indexName.substr(dot);
+  std::map<Text, Text> aside;
+  for (const auto& [folder, pageNames] : pagesIn) {
+    if (!pageNames.contains(LowerAscii(indexName))) continue;
+    Text name;
+    for (int32_t n = 1; name.empty() || pageNames.contains(LowerAscii(name)); ++n) {
+      name = Text(stem) + u"-" + Decimal(n) + Text(suffix);
+    }
+    aside[folder] = std::move(name);
+  }
+  return aside;
 }
 
 const Text* SourceClashingWithIndex(const std::vector<Text>& sources, TextView indexName) {

@@ -4,6 +4,7 @@
 // it works on the paths and facts the run gathered.
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "page/index_page.h"
@@ -31,10 +32,20 @@ struct PlannedIndex {
 // child, breadth-first, siblings in natural order; within one, sub-folders
 // first, then pages, each in natural order. Sources that share a page give
 // one entry, the last of them in collection order (its page is the one left).
-std::vector<PlannedIndex> PlanIndexes(TextView root, const std::vector<IndexedPage>& pages, TextView indexName);
+// `names` gives the index page's name for a folder (ending in the
+// separator) that does not take `indexName`.
+std::vector<PlannedIndex> PlanIndexes(TextView root, const std::vector<IndexedPage>& pages,
+                                      TextView indexName, const std::map<Text, Text>& names = {});
+
+// For each folder of `sources` in which a page would take `indexName` (in
+// any case of its ASCII letters), the name its contents page takes instead:
+// `indexName` with "-1", "-2" ... before its suffix, the first that no page
+// of the folder has.
+std::map<Text, Text> ContentsNamesAside(const std::vector<Text>& sources, TextView indexName);
 
 // The first source whose page would be the index page of its folder, or
-// none. The run refuses to start when there is one.
+// none. A run outside the reading layout refuses to start when there is one;
+// in it, the contents page moves aside (ContentsNamesAside).
 const Text* SourceClashingWithIndex(const std::vector<Text>& sources, TextView indexName);
 
 }  // namespace quill

@@ -68,15 +68,13 @@ TextPageParts TextParts(TextView charset, TextView title) {
   return {BeginTextPage(charset, title), Text(kTextPageEnd), Text(kPairOfSpacesMarkup), Text(kLineEndMarkup)};
 }
 
-// The picture's page; `reader` holds its neighbours in the reading layout.
+// The picture's page; `reader` is its page in the reading layout, without
+// the picture.
 Text PicturePage(const ImageProperty& probe, TextView charset, TextView title, TextView path,
-                 const std::pair<Text, Text>* reader) {
+                 const ReaderPageInfo* reader) {
   int32_t width = 0, height = 0;
   ShownSize(probe, width, height);
-  if (reader != nullptr) {
-    return ComposeReaderPicturePage({Text(charset), Text(title), false, reader->first, reader->second},
-                                    GetNameWithSuffix(path), width, height);
-  }
+  if (reader != nullptr) return ComposeReaderPicturePage(*reader, GetNameWithSuffix(path), width, height);
   return ComposePicturePage(charset, title, GetNameWithSuffix(path), width, height);
 }
 
@@ -173,6 +171,20 @@ struct Conversion {
   std::vector<IndexedPage> indexed;  // with an index: the pages so far
   std::set<Text> wouldWrite;         // a dry run: the pages it would have written
   bool replaceAll = false;           // the answer YesToAll: no more questions in this run
+  // The index pages' name: the option's, and in the reading layout the
+  // default one without it, as the contents pages every reader page links to.
+  std::optional<Text> indexName =
+      options.reader && !options.indexName ? std::optional<Text>(kDefaultIndexPage) : options.indexName;
+  // In the reading layout, the folders whose contents page takes another
+  // name, because a page of the folder has the index pages' name.
+  std::map<Text, Text> contentsAside = {};
+
+  // A reader page's name of its folder's contents page.
+  Text ContentsOf(const Text& source) const {
+    const Text folder = source.substr(0, source.find_last_of(kSep) + 1);
+    const auto aside = contentsAside.find(folder);
+    return aside == contentsAside.end() ? *indexName : aside->second;
+  }
 
   void Count(PageReport::Action action) {
     switch (action) {
@@ -192,7 +204,7 @@ struct Conversion {
 
   // Notes a page for the indexes; a picture's size is the probe's last.
   void Remember(const Text& source, const Text& page, bool picture) {
-    if (!options.indexName) return;
+    if (!indexName) return;
     IndexedPage entry{source, page, picture, 0, 0};
     if (picture) ShownSize(probe, entry.width, entry.height);
     indexed.push_back(std::move(entry));
@@ -222,6 +234,14 @@ struct Conversion {
     host.SetStatus(Text(msg::kDeclined));
     EndRun(state, host);
     return false;
+  }
+
+  // The `i`th file's page in the reading layout, its own text aside.
+  ReaderPageInfo ReaderInfo(const Text& charset, const Text& title, int16_t i,
+                            const std::vector<std::pair<Text, Text>>& neighbours) const {
+    if (!options.reader) return {};
+    const auto& [previous, next] = neighbours[static_cast<size_t>(i)];
+    return {charset, title, false, previous, next, ContentsOf(state.sFiles[static_cast<size_t>(i)])};
   }
 
   End Convert();
@@ -259,7 +279,7 @@ End Conversion::Convert() {
     if (options.update && PageIsCurrent(p, path)) {
       report.action = PageReport::Action::Skipped;
       // An index shows the picture at its size, so it is probed all the same.
-      if (picture && options.indexName) {
+      if (picture && indexName) {
         probe.ReadImageInfo(p);
         report.picture = FactsOf(probe);
       }
@@ -276,8 +296,8 @@ End Conversion::Convert() {
       host.PumpEvents();
       probe.ReadImageInfo(p);
       report.picture = FactsOf(probe);
-      state.sHtml = PicturePage(probe, charset, title, p,
-                                options.reader ? &neighbours[static_cast<size_t>(i)] : nullptr);
+      const ReaderPageInfo info = ReaderInfo(charset, title, i, neighbours);
+      state.sHtml = PicturePage(probe, charset, title, p, options.reader ? &info : nullptr);
       if (state.bStop != kFalse) {
         EndRun(state, host);
         return End::Stopped;
@@ -293,10 +313,7 @@ End Conversion::Convert() {
       state.iFileNo = files.FreeFile();
       std::optional<ReaderComposer> reader;
       TextPageCalls calls = textCalls;
-      if (options.reader) {
-        const auto& [previous, next] = neighbours[static_cast<size_t>(i)];
-        calls.composer = &reader.emplace(ReaderPageInfo{charset, title, false, previous, next});
-      }
+      if (options.reader) calls.composer = &reader.emplace(ReaderInfo(charset, title, i, neighbours));
       const TextPageResult text = WriteTextPage(p, state.iFileNo, path, TextParts(charset, title), calls);
       switch (text.kind) {
         case TextPageResult::Refused:
@@ -325,7 +342,7 @@ End Conversion::Convert() {
     Settle(report);
   }
 
-  if (options.indexName) {
+  if (indexName) {
     if (const End end = Indexes(charset); end != End::Done) return end;
   }
 
@@ -357,7 +374,7 @@ End Conversion::DryRun() {
       if (planned || fileExist(path)) report.action = PageReport::Action::WouldReplace;
       wouldWrite.insert(path);
     }
-    if (picture && options.indexName) {
+    if (picture && indexName) {
       // Only for the preview's size: a picture that cannot be read now is
       // the real run's error, when its turn comes.
       try {
@@ -369,7 +386,7 @@ End Conversion::DryRun() {
     }
     if (!SettleWithoutWriting(report, picture)) return End::Stopped;
   }
-  if (options.indexName) {
+  if (indexName) {
     if (const End end = Indexes(charset); end != End::Done) return end;
   }
   host.SetStatus(msg::DryRunSummary(counts.wouldWrite, counts.wouldReplace, counts.skipped));
@@ -384,13 +401,14 @@ End Conversion::DryRun() {
 // would be written as is left as it stands: its content follows from the
 // names and sizes it lists, which no modification time tells.
 End Conversion::Indexes(TextView charset) {
-  const std::vector<PlannedIndex> plan = PlanIndexes(root, indexed, *options.indexName);
+  const std::vector<PlannedIndex> plan = PlanIndexes(root, indexed, *indexName, contentsAside);
   const auto count = static_cast<int32_t>(plan.size());
   int32_t number = 0;
   FileTable& files = FileTable::Instance();
   for (const PlannedIndex& index : plan) {
     ++number;
-    const Text page = ComposeIndexPage(charset, index.title, index.entries);
+    const Text page = options.reader ? ComposeReaderContentsPage(charset, index.title, index.entries)
+                                     : ComposeIndexPage(charset, index.title, index.entries);
     PageReport report{PageReport::Kind::Index, PageReport::Action::Written, index.folder, index.path,
                       std::nullopt, std::nullopt, std::nullopt};
     if (!options.dryRun) {
@@ -473,12 +491,15 @@ RunOutcome Conduct(Conversion& run) {
       return {End::NothingToConvert, std::nullopt};
     }
     // A source whose page is the index page of its folder: neither could
-    // stand, so the run refuses before it writes anything.
-    if (run.options.indexName) {
-      if (const Text* source = SourceClashingWithIndex(*files, *run.options.indexName)) {
+    // stand, so the run refuses before it writes anything. A contents page
+    // takes another name instead: the pages link to it by that name.
+    if (run.options.reader) {
+      run.contentsAside = ContentsNamesAside(*files, *run.indexName);
+    } else if (run.indexName) {
+      if (const Text* source = SourceClashingWithIndex(*files, *run.indexName)) {
         const Text folder = source->substr(0, source->find_last_of(kSep) + 1);
         throw RunError(err::kFileAlreadyExists, u"Quillmere",
-                       msg::IndexClash(folder + *run.options.indexName, *source));
+                       msg::IndexClash(folder + *run.indexName, *source));
       }
     }
     state.sFiles = std::move(*files);

@@ -9,6 +9,10 @@
 
 namespace quill {
 
+// The index pages' name when none is given: the contents pages of a run in
+// the reading layout take it.
+inline constexpr TextView kDefaultIndexPage = u"index.html";
+
 // What a run does besides converting. The defaults are the run the window
 // starts: every file converted, every existing page asked about.
 struct RunOptions {
@@ -25,7 +29,9 @@ struct RunOptions {
   std::optional<Reading> textForm;
   // Text pages in the reading layout: paragraphs, chapter headings with a
   // contents list, links to the folder's previous and next text, a style
-  // sheet for screens of any size. Off: every page as it always was.
+  // sheet for screens of any size; after a complete run, each folder's index
+  // page in that layout as its contents page, linked from every page of the
+  // folder. Off: every page as it always was.
   bool reader = false;
   // The last status of a complete run also tells how many pages already
   // held what the run would have written (the console's summary; the

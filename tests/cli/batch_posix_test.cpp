@@ -226,7 +226,7 @@ std::vector<std::string> CheckReaderPage(const fs::path& path, const char* encod
 
 class ReaderTest : public testing::TestWithParam<IndexCase> {};
 
-TEST_P(ReaderTest, PagesAreWellFormedAndLinkPreviousAndNextInOrder) {
+TEST_P(ReaderTest, PagesAreWellFormedAndLinkPreviousContentsAndNextInOrder) {
   test::TempDir dir;
   dir.Write("书/第10章.txt", "第十章 & <终>\r\n\x01正文");
   dir.Write("书/第2章.txt", "\xEF\xBB\xBF第一卷 上\n第1节 甲\n　　正文 a<b\n\n第2节 乙\n第3节 丙\n");
@@ -234,26 +234,46 @@ TEST_P(ReaderTest, PagesAreWellFormedAndLinkPreviousAndNextInOrder) {
   dir.Write("书/封面.gif", Gif(40, 30));
   dir.Write("书/p2.gif", Gif(40, 30));
   dir.Write("书/插图/图.txt", "独自一篇");
+  // Its page has the contents page's name, which goes aside.
+  dir.Write("书/插图/index.txt", "x");
   const Result r = RunCli({"--reader", "-e", GetParam().encoding}, dir);
   ASSERT_EQ(r.code, 0) << r.err;
   const char* xml = GetParam().xmlEncoding;
   using Links = std::vector<std::string>;
-  EXPECT_EQ(CheckReaderPage(dir.Path() / "书/第2章.html", xml),
-            (Links{"%E7%AC%AC9%E7%AB%A0.html", "%E7%AC%AC9%E7%AB%A0.html"}));
+  const std::string c2 = "%E7%AC%AC2%E7%AB%A0.html", c9 = "%E7%AC%AC9%E7%AB%A0.html",
+                    c10 = "%E7%AC%AC10%E7%AB%A0.html";
+  EXPECT_EQ(CheckReaderPage(dir.Path() / "书/第2章.html", xml), (Links{"index.html", c9, "index.html", c9}));
   EXPECT_EQ(CheckReaderPage(dir.Path() / "书/第9章.html", xml),
-            (Links{"%E7%AC%AC2%E7%AB%A0.html", "%E7%AC%AC10%E7%AB%A0.html", "%E7%AC%AC2%E7%AB%A0.html",
-                   "%E7%AC%AC10%E7%AB%A0.html"}));
-  EXPECT_EQ(CheckReaderPage(dir.Path() / "书/第10章.html", xml),
-            (Links{"%E7%AC%AC9%E7%AB%A0.html", "%E7%AC%AC9%E7%AB%A0.html"}));
-  EXPECT_EQ(CheckReaderPage(dir.Path() / "书/插图/图.html", xml), Links{});
+            (Links{c2, "index.html", c10, c2, "index.html", c10}));
+  EXPECT_EQ(CheckReaderPage(dir.Path() / "书/第10章.html", xml), (Links{c9, "index.html", c9, "index.html"}));
+  EXPECT_EQ(CheckReaderPage(dir.Path() / "书/插图/图.html", xml),
+            (Links{"index.html", "index-1.html", "index.html", "index-1.html"}));
+  EXPECT_EQ(CheckReaderPage(dir.Path() / "书/插图/index.html", xml),
+            (Links{"index-1.html", "%E5%9B%BE.html", "index-1.html", "%E5%9B%BE.html"}));
   const std::string chapters = dir.Read("书/第2章.html");
   EXPECT_NE(chapters.find("<a href=\"#c4\">"), std::string::npos);
   EXPECT_NE(dir.Read("书/第10章.html").find("&amp; &lt;"), std::string::npos);
   // Pictures link to the folder's other pictures, not to its texts.
   EXPECT_EQ(CheckReaderPage(dir.Path() / "书/封面.html", xml),
-            (Links{"p2.html", "%E5%B0%81%E9%9D%A2.gif", "p2.html"}));
-  EXPECT_EQ(CheckReaderPage(dir.Path() / "书/p2.html", xml),
-            (Links{"%E5%B0%81%E9%9D%A2.html", "p2.gif", "%E5%B0%81%E9%9D%A2.html"}));
+            (Links{"p2.html", "index.html", "%E5%B0%81%E9%9D%A2.gif", "p2.html", "index.html"}));
+  EXPECT_EQ(
+      CheckReaderPage(dir.Path() / "书/p2.html", xml),
+      (Links{"index.html", "%E5%B0%81%E9%9D%A2.html", "p2.gif", "index.html", "%E5%B0%81%E9%9D%A2.html"}));
+
+  // The contents pages: sub-folders, then pages in natural order, each
+  // landing on a page the run wrote; up to the run's folder.
+  EXPECT_EQ(CheckReaderPage(dir.Path() / "index.html", xml), (Links{"%E4%B9%A6/index.html"}));
+  EXPECT_EQ(CheckReaderPage(dir.Path() / "书/index.html", xml),
+            (Links{"%E6%8F%92%E5%9B%BE/index-1.html", "p2.html", "p2.gif", "%E5%B0%81%E9%9D%A2.html",
+                   "%E5%B0%81%E9%9D%A2.gif", c2, c9, c10}));
+  EXPECT_EQ(CheckReaderPage(dir.Path() / "书/插图/index-1.html", xml),
+            (Links{"index.html", "%E5%9B%BE.html"}));
+  const std::string contents = dir.Read("书/index.html");
+  for (const char* part : {"<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />",
+                           "<meta name=\"color-scheme\" content=\"light dark\" />", "lang=\"zh-Hans\"",
+                           "<img src=\"p2.gif\" width=\"40\" height=\"30\" alt=\"p2\" />"}) {
+    EXPECT_NE(contents.find(part), std::string::npos) << part;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, ReaderTest,

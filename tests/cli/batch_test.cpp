@@ -391,5 +391,27 @@ TEST(IndexClashTest, EndsTheRunBeforeAnythingIsWritten) {
   EXPECT_EQ(test::ChangedPaths(before, test::TakeSnapshot(dir.Path())), std::vector<std::string>{});
 }
 
+// A reader run's contents pages follow the index pages' rules: none after
+// an early end, replaced after the question, skipped by --update when they
+// would not change.
+TEST(ReaderContentsTest, FollowTheIndexPagesRules) {
+  test::TempDir dir;
+  dir.Write("a.txt", "text");
+  dir.Write("b.txt", "text");
+  dir.Write("b.html", "in the way");
+  EXPECT_EQ(RunCli({"--reader", "-n"}, dir).code, 1);
+  EXPECT_TRUE(dir.Exists("a.html"));
+  EXPECT_FALSE(dir.Exists("index.html"));
+
+  ASSERT_EQ(RunCli({"--reader", "-y"}, dir).code, 0);
+  EXPECT_NE(dir.Read("a.html").find("<a href=\"index.html\" rel=\"contents\">"), std::string::npos);
+  EXPECT_NE(dir.Read("index.html").find("<a href=\"b.html\">b</a>"), std::string::npos);
+
+  const Result r = RunCli({"--reader", "-u", "--json"}, dir);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Actions(JsonLines(r.out), dir),
+            (std::vector<std::string>{"skipped a.html", "skipped b.html", "skipped index.html"}));
+}
+
 }  // namespace
 }  // namespace quill

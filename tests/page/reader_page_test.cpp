@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The body of a reader page between its first heading and its end, for the
 // paragraph rule's cases.
 Text Body(TextView text) {
-  const Text page = ComposeReaderPage({u"utf-8", u"t", false, {}, {}}, text);
+  const Text page = ComposeReaderPage({u"utf-8", u"t", false, {}, {}, {}}, text);
   const size_t start = page.find(u"</h1>\r\n") + 7;
   return page.substr(start, page.rfind(u"</body>") - start);
 }
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName());
 
 TEST(ReaderPage, ContentsListLinksEveryHeadingAndVolumesLeadChapters) {
-  const Text page = ComposeReaderPage({u"gb2312", u"R&D", true, u"前 篇.html", {}},
+  const Text page = ComposeReaderPage({u"gb2312", u"R&D", true, u"前 篇.html", {}, {}},
                                       u"第一卷 起\r\n第1章 甲\r\n正文\r\n第2章 乙\r\n");
   for (const TextView part :
        {TextView(u"lang=\"zh-Hant\" xml:lang=\"zh-Hant\""), TextView(u"charset=gb2312\" />"),
@@ -130,7 +130,7 @@ TEST(ReaderPage, ContentsListLinksEveryHeadingAndVolumesLeadChapters) {
 TEST(ReaderPage, ContentsListIsCappedButEveryHeadingKeepsItsAnchor) {
   Text text;
   for (size_t k = 1; k <= kContentsCap + 2; ++k) text += u"第" + Decimal(static_cast<long long>(k)) + u"章\n";
-  const Text page = ComposeReaderPage({u"utf-8", u"t", false, {}, {}}, text);
+  const Text page = ComposeReaderPage({u"utf-8", u"t", false, {}, {}, {}}, text);
   const Text last = Decimal(static_cast<long long>(kContentsCap + 2));
   EXPECT_NE(page.find(u"<a href=\"#c" + Decimal(static_cast<long long>(kContentsCap)) + u"\">"), Text::npos);
   EXPECT_EQ(page.find(u"<a href=\"#c" + last + u"\">"), Text::npos);
@@ -139,8 +139,8 @@ TEST(ReaderPage, ContentsListIsCappedButEveryHeadingKeepsItsAnchor) {
 }
 
 TEST(ReaderPage, PictureIsFittedNamedAndLinkedToItsNeighbours) {
-  const Text page =
-      ComposeReaderPicturePage({u"utf-8", u"图", false, {}, u"p 2.html"}, u"\"图\" & \x01x.png", 800, 600);
+  const Text page = ComposeReaderPicturePage({u"utf-8", u"图", false, {}, u"p 2.html", {}},
+                                             u"\"图\" & \x01x.png", 800, 600);
   EXPECT_NE(page.find(u"<div class=\"picture\"><img src=\"%22%E5%9B%BE%22%20%26%20%01x.png\" width=\"800\" "
                       u"height=\"600\" alt=\"&quot;图&quot; &amp; x.png\" /></div>\r\n<p "
                       u"class=\"caption\">&quot;图&quot; "
@@ -150,15 +150,78 @@ TEST(ReaderPage, PictureIsFittedNamedAndLinkedToItsNeighbours) {
   EXPECT_NE(page.find(u".picture img { max-width: 100%; height: auto; }"), Text::npos);
   EXPECT_NE(page.find(u"<a href=\"p%202.html\" rel=\"next\">下一篇</a>"), Text::npos);
   // A size the probe did not find is left to the browser.
-  EXPECT_NE(ComposeReaderPicturePage({u"utf-8", u"t", false, {}, {}}, u"t.gif", 0, 0)
+  EXPECT_NE(ComposeReaderPicturePage({u"utf-8", u"t", false, {}, {}, {}}, u"t.gif", 0, 0)
                 .find(u"<img src=\"t.gif\" alt="),
             Text::npos);
+}
+
+struct NavigationCase {
+  const char* name;
+  ReaderPageInfo info;
+  Text bar;  // empty for none
+};
+
+class NavigationBar : public testing::TestWithParam<NavigationCase> {};
+
+TEST_P(NavigationBar, LinksOnlyThePagesThereAreAtTopAndBottom) {
+  const Text page = ComposeReaderPage(GetParam().info, u"正文");
+  const Text& bar = GetParam().bar;
+  if (bar.empty()) {
+    EXPECT_EQ(page.find(u"class=\"nav\""), Text::npos);
+    return;
+  }
+  const Text div = u"<div class=\"nav\">" + bar + u"</div>\r\n";
+  EXPECT_TRUE(page.find(u"<body>\r\n" + div + u"<h1>") != Text::npos) << ToUtf8(page);
+  EXPECT_TRUE(page.ends_with(div + u"</body>\r\n</html>\r\n")) << ToUtf8(page);
+}
+
+constexpr TextView kPrevious = u"<a href=\"a.html\" rel=\"prev\">上一篇</a>";
+constexpr TextView kContents = u"<a href=\"index-1.html\" rel=\"contents\">目录</a>";
+constexpr TextView kNext = u"<a href=\"c%20d.html\" rel=\"next\">下一篇</a>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, NavigationBar,
+    testing::Values(NavigationCase{"All",
+                                   {u"utf-8", u"t", false, u"a.html", u"c d.html", u"index-1.html"},
+                                   Text(kPrevious) + u" · " + Text(kContents) + u" · " + Text(kNext)},
+                    NavigationCase{"NoPrevious",
+                                   {u"utf-8", u"t", false, {}, u"c d.html", u"index-1.html"},
+                                   Text(kContents) + u" · " + Text(kNext)},
+                    NavigationCase{"NoNext",
+                                   {u"utf-8", u"t", false, u"a.html", {}, u"index-1.html"},
+                                   Text(kPrevious) + u" · " + Text(kContents)},
+                    NavigationCase{
+                        "OnlyContents", {u"utf-8", u"t", false, {}, {}, u"index-1.html"}, Text(kContents)},
+                    NavigationCase{"NoContents",
+                                   {u"utf-8", u"t", false, u"a.html", u"c d.html", {}},
+                                   Text(kPrevious) + u" · " + Text(kNext)},
+                    NavigationCase{"None", {u"utf-8", u"t", false, {}, {}, {}}, {}}),
+    test::CaseName());
+
+TEST(ReaderContentsPage, ListsEachEntryEscapedInTheReaderStyle) {
+  const std::vector<IndexEntry> entries{
+      {IndexEntry::Kind::Folder, u"第2卷", u"第2卷/index.html", u"", 0, 0},
+      {IndexEntry::Kind::TextFile, u"R&D \"1\"\x01", u"R&D \"1\"\x01.html", u"", 0, 0},
+      {IndexEntry::Kind::Picture, u"p", u"p.html", u"p.png", 320, 160},
+  };
+  const Text page = ComposeReaderContentsPage(u"utf-8", u"<书>", entries);
+  const Text text = ComposeReaderPage({u"utf-8", u"<书>", false, {}, {}, {}}, u"");
+  // The text page's head and style sheet, word for word.
+  EXPECT_EQ(page.substr(0, page.find(u"<body>")), text.substr(0, text.find(u"<body>")));
+  EXPECT_TRUE(
+      page.ends_with(u"<body>\r\n<h1>&lt;书&gt;</h1>\r\n<ul class=\"toc\">\r\n"
+                     u"<li><a href=\"%E7%AC%AC2%E5%8D%B7/index.html\">第2卷/</a></li>\r\n"
+                     u"<li><a href=\"R%26D%20%221%22%01.html\">R&amp;D &quot;1&quot;</a></li>\r\n"
+                     u"<li><a href=\"p.html\"><img src=\"p.png\" width=\"160\" height=\"80\" alt=\"p\" /><br "
+                     u"/>p</a></li>\r\n"
+                     u"</ul>\r\n</body>\r\n</html>\r\n"))
+      << ToUtf8(page);
 }
 
 // Pieces cut anywhere (but inside a pair) give the page of the whole text.
 TEST(ReaderPage, PiecesOfAnySizeGiveTheSamePage) {
   const Text text = u"　　第1章 开始\r\n" + Text(60, u'长') + u"<&>\U0001F600\r\n\r\n第2章\n尾";
-  const ReaderPageInfo info{u"utf-8", u"t", false, {}, u"下.html"};
+  const ReaderPageInfo info{u"utf-8", u"t", false, {}, u"下.html", u"index.html"};
   const Text whole = ComposeReaderPage(info, text);
   for (size_t piece : {1, 2, 3, 7, 40}) {
     ReaderTextPage composer;

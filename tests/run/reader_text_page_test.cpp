@@ -18,7 +18,7 @@ namespace {
 using test::kMiB;
 using test::Repeat;
 
-const ReaderPageInfo kInfo{u"utf-8", u"a", false, u"前.html", u"后.html"};
+const ReaderPageInfo kInfo{u"utf-8", u"a", false, u"前.html", u"后.html", u"index.html"};
 
 // The reader page of the whole decoded text, in `encoding`.
 std::string WholeReaderPage(std::string text, PageEncoding encoding) {

@@ -620,7 +620,7 @@ TEST(Win32Window, ReaderBoxReadAtRunStart) {
 
   EXPECT_EQ(TextOf(w.lblMsg), kDone);
   EXPECT_FALSE(Checked(w.Check2));
-  EXPECT_TRUE(reader("1.html") && reader("2.html"));
+  EXPECT_TRUE(reader("1.html") && reader("2.html") && reader("index.html"));
   EXPECT_NE(dir.Read("1.html").find("href=\"2.html\""), std::string::npos);
 
   Click(w.CmdRun);

@@ -335,7 +335,7 @@ class WindowTest : public QObject {
 
     QCOMPARE(w.lblMsg->text(), kDone);
     QVERIFY(!w.Check2->isChecked());
-    QVERIFY(reader("1.html") && reader("2.html"));
+    QVERIFY(reader("1.html") && reader("2.html") && reader("index.html"));
     QVERIFY(dir.Read("1.html").find("href=\"2.html\"") != std::string::npos);
 
     w.CmdRun->click();
