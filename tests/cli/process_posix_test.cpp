@@ -116,16 +116,26 @@ TEST_F(CliTest, OnADumbTerminalWritesOneStatusPerLine) {
 // handler has run, which a POSIX system lets the test see. On Windows each
 // Ctrl-C is handled on a thread of its own whenever the system starts it,
 // and the run may have ended on the first before the second's thread runs.
+//
+// The first Ctrl-C stops the run within a few lines, so on a busy machine the
+// test may be held up long enough that the program has already ended on it
+// (status 1, the run stopped) when the second comes: that attempt says
+// nothing of the second Ctrl-C, and the test tries again. Any other status
+// fails at once.
 TEST_F(CliTest, SecondCtrlCEndsTheProgramAtOnce) {
   test::WriteLongText(dir);
-  test::CliProcess cli({Folder()});
-  ASSERT_TRUE(cli.WaitForError("总文件数 1 正在转换第 1 文件\n"));
-  cli.Signal(SIGINT);
-  cli.WaitUntilDelivered();
-  cli.Signal(SIGINT);
-  const Result r = cli.Finish();
+  Result r;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    test::CliProcess cli({Folder()});
+    ASSERT_TRUE(cli.WaitForError("总文件数 1 正在转换第 1 文件\n"));
+    cli.Signal(SIGINT);
+    cli.WaitUntilDelivered();
+    cli.Signal(SIGINT);
+    r = cli.Finish();
+    EXPECT_FALSE(dir.Exists("long.html"));
+    if (r.code != 1) break;
+  }
   EXPECT_EQ(r.code, 130) << r.err;
-  EXPECT_FALSE(dir.Exists("long.html"));
 }
 
 }  // namespace
