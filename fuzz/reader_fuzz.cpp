@@ -55,15 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // In pieces of any size, cut anywhere, the same page.
   const size_t piece = 1 + (size > 0 ? data[0] % 17 : 0);
+  const std::string units = PageBytesOf(text);
   ReaderTextPage composer;
   composer.BeginScan();
-  for (size_t k = 0; k < text.size(); k += piece) composer.Scan(TextView(text).substr(k, piece));
+  for (size_t k = 0; k < units.size(); k += piece) composer.Scan(std::string_view(units).substr(k, piece));
   composer.EndScan();
-  Text pieces;
-  composer.Begin(info, pieces);
-  for (size_t k = 0; k < text.size(); k += piece) composer.Compose(TextView(text).substr(k, piece), pieces);
-  composer.Finish(pieces);
-  QUILL_FUZZ_CHECK(pieces == page);
+  std::string pieces(composer.Begin(info, PageBytes::Utf8));
+  for (size_t k = 0; k < units.size(); k += piece) pieces += composer.Compose(std::string_view(units).substr(k, piece));
+  pieces += composer.Finish();
+  QUILL_FUZZ_CHECK(pieces == ToUtf8(page));
 
   const std::string bytes =
       info.charset == u"utf-8" ? std::string(EncodeUtf8Page(page).View()) : EncodeAnsiPage(page);

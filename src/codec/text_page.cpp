@@ -13,6 +13,7 @@
 #include "codec/encode.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/page_bytes.h"
 #include "platform/run_error.h"
 #include "platform/utf.h"
 
@@ -110,6 +111,7 @@ const Entry* Big5Table() {
 // stands in.
 struct Utf8Out {
   static constexpr bool kUtf8 = true;
+  static constexpr bool kMarksLeftOut = false;
   static Entry Of(char16_t u) {
     Byte bytes[4];
     const Byte* end = utf::PutUtf8(utf::IsSurrogate(u) ? char32_t{0xFFFD} : char32_t{u}, bytes);
@@ -129,6 +131,7 @@ struct Utf8Out {
 // a pair, beyond U+FFFF, is one such character.
 struct AnsiOut {
   static constexpr bool kUtf8 = false;
+  static constexpr bool kMarksLeftOut = false;
   static Entry Of(char16_t u) {
     const uint16_t code = u < 0x80 ? u : AnsiBytesTable()[u];
     const Byte question = '?';
@@ -147,6 +150,51 @@ struct AnsiOut {
     ++lost;
     *o = '?';
     return o + 1;
+  }
+};
+
+// The text for a page style of its own (platform/page_bytes.h): the page's
+// bytes, but what a page leaves out marked and, for the code page, what it
+// lacks marked with its unit, so that the style still knows every unit.
+constexpr bool IsLeftOut(char16_t u) { return u == 0xFFFE || u == 0xFFFF; }
+
+struct ComposedUtf8Out : Utf8Out {
+  static constexpr bool kMarksLeftOut = true;
+  static Entry Of(char16_t u) { return IsLeftOut(u) ? EntryOf(&kLeftOut, 1, false) : Utf8Out::Of(u); }
+  Byte* Unit(char16_t u, Byte* o, size_t& lost) const {
+    if (IsLeftOut(u)) {
+      *o = kLeftOut;
+      return o + 1;
+    }
+    return Utf8Out::Unit(u, o, lost);
+  }
+};
+
+struct ComposedAnsiOut {
+  static constexpr bool kUtf8 = false;
+  static constexpr bool kMarksLeftOut = true;
+  static Entry Of(char16_t u) {
+    if (IsLeftOut(u)) return EntryOf(&kLeftOut, 1, false);
+    const uint16_t code = u < 0x80 ? u : AnsiBytesTable()[u];
+    if (u >= 0x80 && code == 0) {
+      // A surrogate here is half of no pair: the replacement character, as on
+      // a UTF-8 page.
+      const char16_t shown = LostMarkUnit(utf::IsSurrogate(u) ? u'\uFFFD' : u);
+      const Byte mark[3] = {kLost, static_cast<Byte>(shown >> 8), static_cast<Byte>(shown)};
+      return EntryOf(mark, 3, false);
+    }
+    const Byte bytes[2] = {static_cast<Byte>(code >> 8), static_cast<Byte>(code)};
+    return code < 0x100 ? EntryOf(bytes + 1, 1, false) : EntryOf(bytes, 2, false);
+  }
+  const Entry* units = UnitTable<ComposedAnsiOut>();
+
+  Byte* Unit(char16_t u, Byte* o, size_t& /*lost*/) const { return PutEntry(units[u], o); }
+  // Which character beyond U+FFFF it was matters to no style: one pair
+  // stands for them all.
+  Byte* Pair(char32_t /*value*/, Byte* o, size_t& /*lost*/) const {
+    const Byte mark[6] = {kLost, 0xD8, 0x00, kLost, 0xDC, 0x00};
+    std::memcpy(o, mark, 6);
+    return o + 6;
   }
 };
 
@@ -690,7 +738,10 @@ Step ComposePiece(Pass& p, const Out& out, const Byte* in, size_t n, bool last, 
         // first and then written together: a UTF-8 page takes their bytes as
         // they stand, which are the standard form of their characters.
         size_t end = f.i;
-        while (end < limit && end + 3 <= n && ThreeByteSequence(in + end)) end += 3;
+        while (end < limit && end + 3 <= n && ThreeByteSequence(in + end) &&
+               !(Out::kMarksLeftOut && in[end] == 0xEF && in[end + 1] == 0xBF && in[end + 2] >= 0xBE)) {
+          end += 3;
+        }
         if (end != f.i) {
           if (f.pending != 0) f = Settle(f, rules);
           if constexpr (Out::kUtf8) {
@@ -715,8 +766,12 @@ Step ComposePiece(Pass& p, const Out& out, const Byte* in, size_t n, bool last, 
         if (count != 0) {
           if (f.pending != 0) f = Settle(f, rules);
           if constexpr (Out::kUtf8) {
-            std::memcpy(f.o, in + f.i, 4);
-            f.o += count;
+            if (Out::kMarksLeftOut && (value == 0xFFFE || value == 0xFFFF)) {
+              f.o = out.Unit(static_cast<char16_t>(value), f.o, f.lost);
+            } else {
+              std::memcpy(f.o, in + f.i, 4);
+              f.o += count;
+            }
           } else {
             f.o = value < 0x10000 ? out.Unit(static_cast<char16_t>(value), f.o, f.lost) : out.Pair(value, f.o, f.lost);
           }
@@ -924,92 +979,18 @@ std::span<const Byte> DetectionWindow(int16_t fileNo, std::span<const Byte> firs
   return {buffer.get(), size};
 }
 
-// The decoded text, which the fused loop writes as UTF-8 with each line end
-// as CR LF, handed on as UTF-16 pieces. A block may cut a character: its
-// first bytes wait for the next block.
-class DecodedUnits {
- public:
-  explicit DecodedUnits(const std::function<void(TextView)>& take) : take_(take) {}
-
-  void Put(std::string_view bytes) {
-    units_.clear();
-    size_t i = 0;
-    if (carried_ > 0) {
-      // Completes the character the block before cut.
-      while (carried_ < Length(carry_[0]) && i < bytes.size())
-        carry_[carried_++] = static_cast<Byte>(bytes[i++]);
-      if (carried_ < Length(carry_[0])) return;
-      Decode(carry_, carried_);
-      carried_ = 0;
-    }
-    const auto* p = reinterpret_cast<const Byte*>(bytes.data());
-    size_t whole = bytes.size();
-    // A character cut by the block's end waits.
-    for (size_t back = 1; back <= 3 && back <= whole - i; ++back) {
-      const Byte b = p[whole - back];
-      if (b < 0x80) break;
-      if (b >= 0xC0) {
-        if (Length(b) > back) {
-          std::memcpy(carry_, p + whole - back, back);
-          carried_ = back;
-          whole -= back;
-        }
-        break;
-      }
-    }
-    Decode(p + i, whole - i);
-    if (!units_.empty()) take_(units_);
-  }
-
- private:
-  static size_t Length(Byte lead) { return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
-
-  // The bytes are the fused loop's own UTF-8, always in standard form, so
-  // each lead byte tells its sequence's length.
-  void Decode(const Byte* p, size_t n) {
-    const size_t from = units_.size();
-    units_.resize(from + n);
-    char16_t* o = units_.data() + from;
-    for (size_t i = 0; i < n;) {
-      const Byte b = p[i];
-      if (b < 0x80) {
-        *o++ = b;
-        ++i;
-      } else if (b < 0xE0) {
-        *o++ = static_cast<char16_t>((b & 0x1F) << 6 | (p[i + 1] & 0x3F));
-        i += 2;
-      } else if (b < 0xF0) {
-        *o++ = static_cast<char16_t>((b & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F));
-        i += 3;
-      } else {
-        const char32_t value =
-            (b & 0x07u) << 18 | (p[i + 1] & 0x3Fu) << 12 | (p[i + 2] & 0x3Fu) << 6 | (p[i + 3] & 0x3Fu);
-        utf::PutUnits(value, [&o](char16_t unit) { *o++ = unit; });
-        i += 4;
-      }
-    }
-    units_.resize(static_cast<size_t>(o - units_.data()));
-  }
-
-  const std::function<void(TextView)>& take_;
-  Text units_;
-  Byte carry_[4] = {};
-  size_t carried_ = 0;
-};
-
-// One pass over the text in `form`, its decoded units going to `take`.
+// One pass over the text in `form`, its decoded text going to `take` in
+// blocks of `Out`'s bytes (platform/page_bytes.h), each line end as it stood.
+template <class Out>
 Step DecodedPass(Form form, const TextPageCalls& calls, PieceReader& reader, size_t markLength, size_t piece,
-                 bool lenient, const std::function<void(TextView)>& take, bool& nonAscii) {
-  // The text as it stands: no markup around it, pairs of spaces as they
-  // are, every line end as CR LF.
+                 bool lenient, const BlockSink& take, bool& nonAscii) {
   Markup m;
   m.pair = ShortBytes("  ");
-  m.lineEnd = ShortBytes("\r\n");
+  m.lineEnd = ShortBytes("\n");
   m.lineEndAfterCr = ShortBytes("\n");
-  m.perUnit = 5;
+  m.perUnit = 7;
   int32_t lineStart = 0, linePos = 0;
-  DecodedUnits units(take);
-  PageOutput out([&units](std::string_view bytes) { units.Put(bytes); }, piece);
+  PageOutput out(take, piece);
   Pass pass{m,
             calls,
             out,
@@ -1017,34 +998,23 @@ Step DecodedPass(Form form, const TextPageCalls& calls, PieceReader& reader, siz
             calls.linePos ? calls.linePos : &linePos,
             out.Start()};
   pass.lenient = lenient;
-  const Step step = ComposeText<Utf8Out>(form, pass, reader, markLength);
+  const Step step = ComposeText<Out>(form, pass, reader, markLength);
   if (step == Step::Done) out.Commit(pass.o);
   nonAscii = pass.nonAscii;
   return step;
 }
 
-// A composed page's pieces, encoded as they come and put into the page's
-// file; each piece is cleared once it is out.
-struct EncodedPieces {
-  PageOutput& out;
-  PageEncoding encoding;
-  Byte* o;
-  size_t lost = 0;
-
-  void Put(Text& page) {
-    size_t pieceLost = 0;
-    const std::string bytes = Encoded(page, encoding, &pieceLost);
-    lost += pieceLost;
-    constexpr size_t kChunk = size_t{1} << 16;
-    for (size_t k = 0; k < bytes.size(); k += kChunk) {
-      const size_t n = std::min(kChunk, bytes.size() - k);
-      o = out.Reserve(o, n);
-      std::memcpy(o, bytes.data() + k, n);
-      o += n;
-    }
-    page.clear();
+// Copies `bytes` into the page after `o`; gives where they end.
+Byte* PutBytes(PageOutput& out, Byte* o, std::string_view bytes) {
+  constexpr size_t kChunk = size_t{1} << 16;
+  for (size_t k = 0; k < bytes.size(); k += kChunk) {
+    const size_t n = std::min(kChunk, bytes.size() - k);
+    o = out.Reserve(o, n);
+    std::memcpy(o, bytes.data() + k, n);
+    o += n;
   }
-};
+  return o;
+}
 
 // The page of a style of its own: a first pass for the composer to look at
 // the text, then a second that composes, each in the same form, and the
@@ -1060,9 +1030,9 @@ TextPageResult WriteComposedPage(TextView page, const TextPageCalls& calls, Piec
     again = false;
     composer.BeginScan();
     if (reader != nullptr) {
-      const Step step = DecodedPass(
+      const Step step = DecodedPass<ComposedUtf8Out>(
           form, calls, *reader, markLength, piece, lenient,
-          [&composer](TextView units) { composer.Scan(units); }, nonAscii);
+          [&composer](std::string_view bytes) { composer.Scan(bytes); }, nonAscii);
       if (step == Step::Stopped) return Ended(TextPageResult::Stopped);
       if (step != Step::Done) {
         form = Form::Gbk;
@@ -1075,21 +1045,18 @@ TextPageResult WriteComposedPage(TextView page, const TextPageCalls& calls, Piec
     PageEncoding encoding = calls.encodingNow();
     for (;;) {
       PageOutput out(page, encoding, piece);
-      EncodedPieces pieces{out, encoding, out.Reserve(out.Start(), 3)};
+      Byte* o = out.Reserve(out.Start(), 3);
       if (encoding != PageEncoding::Gb2312) {
-        std::memcpy(pieces.o, "\xEF\xBB\xBF", 3);
-        pieces.o += 3;
+        std::memcpy(o, "\xEF\xBB\xBF", 3);
+        o += 3;
       }
-      Text composed;
-      composer.Begin(shown, composed);
-      pieces.Put(composed);
+      o = PutBytes(out, o, composer.Begin(shown, encoding));
       if (reader != nullptr) {
         bool unused = false;
-        const std::function<void(TextView)> take = [&](TextView units) {
-          composer.Compose(units, composed);
-          pieces.Put(composed);
-        };
-        const Step step = DecodedPass(form, calls, *reader, markLength, piece, lenient, take, unused);
+        const BlockSink take = [&](std::string_view bytes) { o = PutBytes(out, o, composer.Compose(bytes)); };
+        const Step step = encoding == PageEncoding::Gb2312
+                              ? DecodedPass<ComposedAnsiOut>(form, calls, *reader, markLength, piece, lenient, take, unused)
+                              : DecodedPass<ComposedUtf8Out>(form, calls, *reader, markLength, piece, lenient, take, unused);
         if (step == Step::Stopped) return Ended(TextPageResult::Stopped);
         if (step != Step::Done) {
           form = Form::Gbk;
@@ -1097,8 +1064,7 @@ TextPageResult WriteComposedPage(TextView page, const TextPageCalls& calls, Piec
           break;
         }
       }
-      composer.Finish(composed);
-      pieces.Put(composed);
+      o = PutBytes(out, o, composer.Finish());
       if (const PageEncoding now = calls.encodingNow(); now != encoding) {
         encoding = now;
         continue;
@@ -1106,8 +1072,8 @@ TextPageResult WriteComposedPage(TextView page, const TextPageCalls& calls, Piec
       text.Close();
       result.form = shown;
       result.choice = reader != nullptr ? choice : FormChoice::None;
-      result.lost = encoding == PageEncoding::Gb2312 ? pieces.lost : 0;
-      result.bytes = out.Commit(pieces.o);
+      result.lost = encoding == PageEncoding::Gb2312 ? composer.Lost() : 0;
+      result.bytes = out.Commit(o);
       result.pageNo = out.Number();
       return result;
     }

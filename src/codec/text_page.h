@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "codec/decode.h"
 #include "codec/write.h"
@@ -36,20 +37,23 @@ using LineHook = std::function<bool()>;
 
 // A page style composed from the decoded text rather than from its bytes,
 // in two passes: the text goes to it once to be looked at, then again to be
-// composed. The text comes in pieces cut anywhere but inside a surrogate
-// pair, its line ends as they stood; a text that turns out to be in another
-// form than it seemed starts a pass again. The page it composes goes out in
-// the chosen encoding, a piece at a time.
+// composed. The text comes as the page's own bytes (platform/page_bytes.h):
+// in the first pass always as UTF-8, in the second in the page's encoding; in
+// pieces cut anywhere, its line ends as they stood; a text that turns out to
+// be in another form than it seemed starts a pass again. Each call of the
+// second pass gives the page's next bytes, which stand until the next call.
 class TextComposer {
  public:
   virtual ~TextComposer() = default;
   virtual void BeginScan() = 0;
-  virtual void Scan(TextView piece) = 0;
+  virtual void Scan(std::string_view text) = 0;
   virtual void EndScan() = 0;
   // `form` is how the text was read, known after the first pass.
-  virtual void Begin(TextForm form, Text& page) = 0;
-  virtual void Compose(TextView piece, Text& page) = 0;
-  virtual void Finish(Text& page) = 0;
+  virtual std::string_view Begin(TextForm form, PageEncoding encoding) = 0;
+  virtual std::string_view Compose(std::string_view text) = 0;
+  virtual std::string_view Finish() = 0;
+  // GB2312: the page's characters that the code page lacks, each a "?".
+  virtual size_t Lost() const = 0;
 };
 
 struct TextPageCalls {

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "page/index_page.h"
 
@@ -247,131 +252,275 @@ void AppendXmlText(Text& out, TextView text) {
   out.append(t + plain, n - plain);
 }
 
+bool MayBeginHeading(char16_t first) {
+  // "第", the stand-alone titles' first characters, and "Chapter" in any case.
+  for (const char16_t u : u"第序楔引前后尾终番Cc") {
+    if (first == u) return true;
+  }
+  return false;
+}
+
+namespace {
+
+constexpr bool IsIndentUnit(PageBytes form, const unsigned char* p, size_t length) {
+  if (length == 1) return p[0] == ' ' || p[0] == '\t';
+  // The ideographic space.
+  if (form == PageBytes::CodePage) return p[0] == 0xA1 && p[1] == 0xA1;
+  return length == 3 && p[0] == 0xE3 && p[1] == 0x80 && p[2] == 0x80;
+}
+
+// What a paragraph cannot take as it is: a control (a line end among them),
+// "&", "<", ">", and the code page's mark of a lost character.
+constexpr bool NeedsCare(unsigned char b, PageBytes form) {
+  return b < 0x20 || b == '&' || b == '<' || b == '>' || (form == PageBytes::CodePage && b == kLost);
+}
+
+// The first byte from `i` that NeedsCare, or `n`.
+size_t NextCare(const unsigned char* p, size_t i, size_t n, PageBytes form) {
+#ifdef __SSE2__
+  const __m128i controls = _mm_set1_epi8(0x1F);
+  const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
+  const __m128i lost = form == PageBytes::CodePage ? _mm_set1_epi8(static_cast<char>(kLost)) : _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    // A NUL byte matches the zeros that stand for no mark, and is a control anyway.
+    const __m128i care = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, controls), controls), _mm_cmpeq_epi8(v, amp)),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)), _mm_cmpeq_epi8(v, lost)));
+    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(care)); mask != 0)
+      return i + static_cast<size_t>(__builtin_ctz(mask));
+  }
+#endif
+  while (i < n && !NeedsCare(p[i], form)) ++i;
+  return i;
+}
+
+// The first CR or LF from `i`, or `n`.
+size_t NextLineEnd(const unsigned char* p, size_t i, size_t n) {
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        mask != 0)
+      return i + static_cast<size_t>(__builtin_ctz(mask));
+  }
+#endif
+  while (i < n && p[i] != '\r' && p[i] != '\n') ++i;
+  return i;
+}
+
+}  // namespace
+
+void ReaderTextPage::Reset(bool composing, PageBytes form) {
+  composing_ = composing;
+  form_ = form;
+  line_ = Line::Leading;
+  head_.clear();
+  headUnits_ = 0;
+  begun_ = false;
+  carried_ = 0;
+}
+
+char* ReaderTextPage::Room(size_t bytes) {
+  if (capacity_ - used_ < bytes) {
+    const size_t capacity = std::max(2 * capacity_, used_ + bytes + (size_t{1} << 16));
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    if (used_ > 0) std::memcpy(grown.get(), out_.get(), used_);
+    out_ = std::move(grown);
+    capacity_ = capacity;
+  }
+  return out_.get() + used_;
+}
+
+void ReaderTextPage::Put(const void* bytes, size_t size) {
+  std::memcpy(Room(size), bytes, size);
+  used_ += size;
+}
+
+void ReaderTextPage::PutText(TextView text) {
+  std::string bytes;
+  lost_ += AppendPageText(bytes, form_, text);
+  Put(bytes.data(), bytes.size());
+}
+
 void ReaderTextPage::BeginScan() {
   contents_.clear();
   headings_ = 0;
   volumes_ = false;
-  head_.clear();
-  leading_ = true;
-  long_ = false;
-  high_ = 0;
+  Reset(false, PageBytes::Utf8);
 }
 
-void ReaderTextPage::Scan(TextView piece) {
-  Feed(piece, nullptr);
+void ReaderTextPage::Scan(std::string_view text) {
+  Feed(text);
 }
 
 void ReaderTextPage::EndScan() {
-  high_ = 0;
-  EndLine(nullptr);
+  EndLine();
 }
 
-// A line's start is gathered unit by unit until it is too long for a
-// heading; the rest of a long line goes into the page in runs.
-void ReaderTextPage::Feed(TextView piece, Text* page) {
-  for (size_t i = 0; i < piece.size(); ++i) {
-    char16_t u = piece[i];
-    if (u == u'\n' || u == u'\r') {
-      high_ = 0;
-      EndLine(page);
+void ReaderTextPage::Feed(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  size_t i = 0;
+  if (carried_ > 0) {
+    // The unit the piece before cut, whole now.
+    const size_t length = UnitLength(form_, carry_[0]);
+    while (carried_ < length && i < n) carry_[carried_++] = p[i++];
+    if (carried_ < length) return;
+    carried_ = 0;
+    Run(carry_, length);
+  }
+  const size_t took = i + Run(p + i, n - i);
+  carried_ = n - took;
+  std::memcpy(carry_, p + took, carried_);
+}
+
+// Takes the bytes but for a unit cut by their end; gives how many it took.
+size_t ReaderTextPage::Run(const unsigned char* p, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    if (line_ == Line::Body) {
+      i = Body(p, i, n);
+      if (i == n) break;
+      if (p[i] == kLost) return i;
+      EndLine();
+      ++i;
       continue;
     }
-    if (long_) {
-      // The run up to the line's end, escaped as it goes; a high surrogate
-      // at the piece's end waits for its other half.
-      size_t end = i;
-      while (end < piece.size() && piece[end] != u'\n' && piece[end] != u'\r') ++end;
-      size_t stop = end;
-      if (stop == piece.size() && piece[stop - 1] >= 0xD800 && piece[stop - 1] <= 0xDBFF) --stop;
-      if (page != nullptr) {
-        if (high_ != 0 && u >= 0xDC00 && u <= 0xDFFF) {
-          page->push_back(high_);
-          page->push_back(u);
-          ++i;
+    if (line_ == Line::Skip) {
+      i = NextLineEnd(p, i, n);
+      if (i == n) break;
+      EndLine();
+      ++i;
+      continue;
+    }
+    const unsigned char b = p[i];
+    if (b == '\r' || b == '\n') {
+      EndLine();
+      ++i;
+      continue;
+    }
+    const size_t length = UnitLength(form_, b);
+    if (i + length > n) return i;
+    if (IsIndentUnit(form_, p + i, length)) {
+      if (line_ == Line::Leading) {
+        i += length;
+        continue;
+      }
+    } else if (b < 0x20) {
+      // A control: left out, though the line's indent ends with it.
+      line_ = Line::Head;
+      i += length;
+      continue;
+    } else if (!begun_) {
+      begun_ = true;
+      if (!MayBeginHeading(UnitAt(form_, p + i))) {
+        Open();
+        continue;
+      }
+    }
+    line_ = Line::Head;
+    head_.append(reinterpret_cast<const char*>(p + i), length);
+    headUnits_ += length == 4 ? 2 : 1;
+    i += length;
+    if (headUnits_ > kHeadingMaxUnits) Open();
+  }
+  return n;
+}
+
+// Writes the bytes from `i` as a paragraph's, up to the next line end or a
+// lost character's mark cut by `n`; gives where it stopped.
+size_t ReaderTextPage::Body(const unsigned char* p, size_t i, size_t n) {
+  for (;;) {
+    const size_t stop = NextCare(p, i, n, form_);
+    Put(p + i, stop - i);
+    if (stop == n) return n;
+    i = stop + 1;
+    switch (p[stop]) {
+      case '\r':
+      case '\n':
+        return stop;
+      case '&':
+        Put("&amp;", 5);
+        continue;
+      case '<':
+        Put("&lt;", 4);
+        continue;
+      case '>':
+        Put("&gt;", 4);
+        continue;
+      case '\t':
+        Put("\t", 1);
+        continue;
+      case kLost:
+        if (stop + 3 > n) return stop;
+        // The low half of a pair: its character's "?" stands already.
+        if (p[stop + 1] < 0xDC || p[stop + 1] > 0xDF) {
+          Put("?", 1);
+          ++lost_;
         }
-        if (stop > i) AppendXmlText(*page, piece.substr(i, stop - i));
-      }
-      high_ = stop < end ? piece[stop] : 0;
-      i = end - 1;
-      continue;
-    }
-    if (leading_ && IsIndent(u)) continue;
-    leading_ = false;
-    if (high_ == 0 && IsPlain(u)) {
-      // A stretch of units that need nothing, as far as a heading reaches.
-      const size_t room = kHeadingMaxUnits + 1 - head_.size();
-      size_t end = i + 1;
-      while (end < piece.size() && end - i < room && IsPlain(piece[end])) ++end;
-      head_.append(piece.data() + i, end - i);
-      i = end - 1;
-      u = 0;
-    }
-    // A surrogate that is half of no pair is dropped here, so that a line
-    // of them makes no paragraph.
-    if (high_ != 0) {
-      const char16_t high = high_;
-      high_ = 0;
-      if (u >= 0xDC00 && u <= 0xDFFF) {
-        head_.push_back(high);
-        head_.push_back(u);
-        u = 0;
-      }
-    }
-    if (u == 0) {
-    } else if (u >= 0xD800 && u <= 0xDBFF) {
-      high_ = u;
-      continue;
-    } else if ((u < 0x20 && u != u'\t') || u == 0xFFFE || u == 0xFFFF || (u >= 0xDC00 && u <= 0xDFFF)) {
-      continue;
-    } else {
-      head_.push_back(u);
-    }
-    if (head_.size() > kHeadingMaxUnits) {
-      long_ = true;
-      if (page != nullptr) {
-        *page += u"<p>";
-        AppendXmlText(*page, head_);
-      }
+        i = stop + 3;
+        continue;
+      default:
+        continue;  // any other control, which XML cannot hold
     }
   }
 }
 
-void ReaderTextPage::EndLine(Text* page) {
-  if (long_) {
-    if (page != nullptr) *page += u"</p>\r\n";
-  } else if (!head_.empty()) {
-    const HeadingLevel level = HeadingOf(head_);
-    const TextView shown = TrimEnd(head_);
+// The line is a paragraph: in the second pass it goes into the page as it
+// comes, in the first it is passed over.
+void ReaderTextPage::Open() {
+  if (composing_) {
+    Put("<p>", 3);
+    Body(reinterpret_cast<const unsigned char*>(head_.data()), 0, head_.size());
+    line_ = Line::Body;
+  } else {
+    line_ = Line::Skip;
+  }
+  head_.clear();
+}
+
+void ReaderTextPage::EndLine() {
+  if (line_ == Line::Body) {
+    Put("</p>\r\n", 6);
+  } else if (line_ == Line::Head && !head_.empty()) {
+    Text line;
+    AppendPageUnits(line, form_, head_);
+    const HeadingLevel level = HeadingOf(line);
+    const TextView shown = TrimEnd(line);
     if (level == HeadingLevel::None) {
-      if (page != nullptr) {
-        *page += u"<p>";
-        AppendXmlText(*page, head_);
-        *page += u"</p>\r\n";
+      if (composing_) {
+        Put("<p>", 3);
+        Body(reinterpret_cast<const unsigned char*>(head_.data()), 0, head_.size());
+        Put("</p>\r\n", 6);
       }
-    } else if (page == nullptr) {
+    } else if (!composing_) {
       ++headings_;
       volumes_ |= level == HeadingLevel::Volume;
       if (contents_.size() < kContentsCap) contents_.push_back({level, Text(shown)});
     } else {
       ++heading_;
       const TextView tag = level == HeadingLevel::Chapter && volumes_ ? u"h3" : u"h2";
-      *page += u"<" + Text(tag) + u" id=\"c" + Decimal(static_cast<long long>(heading_)) + u"\">";
-      AppendXmlText(*page, shown);
-      *page += u"</" + Text(tag) + u">\r\n";
+      Text heading = u"<" + Text(tag) + u" id=\"c" + Decimal(static_cast<long long>(heading_)) + u"\">";
+      AppendXmlText(heading, shown);
+      heading += u"</" + Text(tag) + u">\r\n";
+      PutText(heading);
     }
   }
+  line_ = Line::Leading;
   head_.clear();
-  leading_ = true;
-  long_ = false;
+  headUnits_ = 0;
+  begun_ = false;
 }
 
-void ReaderTextPage::Begin(const ReaderPageInfo& info, Text& page) {
+std::string_view ReaderTextPage::Begin(const ReaderPageInfo& info, PageBytes form) {
   info_ = info;
-  head_.clear();
-  leading_ = true;
-  long_ = false;
-  high_ = 0;
+  Reset(true, form);
   heading_ = 0;
+  lost_ = 0;
+  used_ = 0;
+  Text page;
   const Text title = ReaderHead(info, page);
   page += u"<h1>" + title + u"</h1>\r\n";
   if (headings_ >= 2) {
@@ -391,17 +540,24 @@ void ReaderTextPage::Begin(const ReaderPageInfo& info, Text& page) {
               u" 个标题，共 " + Decimal(static_cast<long long>(headings_)) + u" 个。</p>\r\n";
     }
   }
+  PutText(page);
+  return {out_.get(), used_};
 }
 
-void ReaderTextPage::Compose(TextView piece, Text& page) {
-  Feed(piece, &page);
+std::string_view ReaderTextPage::Compose(std::string_view text) {
+  used_ = 0;
+  Feed(text);
+  return {out_.get(), used_};
 }
 
-void ReaderTextPage::Finish(Text& page) {
-  high_ = 0;
-  EndLine(&page);
+std::string_view ReaderTextPage::Finish() {
+  used_ = 0;
+  EndLine();
+  Text page;
   Navigation(info_, page);
   page += u"</body>\r\n</html>\r\n";
+  PutText(page);
+  return {out_.get(), used_};
 }
 
 Text ComposeReaderPicturePage(const ReaderPageInfo& info, TextView pictureName, int32_t width,
@@ -451,15 +607,15 @@ Text ComposeReaderContentsPage(TextView charset, TextView title, const std::vect
 }
 
 Text ComposeReaderPage(const ReaderPageInfo& info, TextView text) {
+  const std::string bytes = PageBytesOf(text);
   ReaderTextPage composer;
   composer.BeginScan();
-  composer.Scan(text);
+  composer.Scan(bytes);
   composer.EndScan();
-  Text page;
-  composer.Begin(info, page);
-  composer.Compose(text, page);
-  composer.Finish(page);
-  return page;
+  std::string page(composer.Begin(info, PageBytes::Utf8));
+  page += composer.Compose(bytes);
+  page += composer.Finish();
+  return FromUtf8(page);
 }
 
 }  // namespace quill

@@ -9,12 +9,19 @@
 // anywhere: the first only finds the headings (for the contents list at the
 // top), the second writes the page. Neither holds more than the start of one
 // line and the contents list, so a text of any size takes bounded memory.
+// The text comes as the page's bytes (platform/page_bytes.h): a paragraph
+// goes into the page by a copy, and only a line that may be a heading is
+// looked at unit by unit.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "page/index_page.h"
+#include "platform/page_bytes.h"
 #include "platform/text.h"
 
 namespace quill {
@@ -39,6 +46,10 @@ inline constexpr size_t kContentsCap = 10000;
 // (第三部分, 第二节课, 第一集团军, a sentence).
 HeadingLevel HeadingOf(TextView line);
 
+// False for a line whose first unit beyond its indent rules out a heading,
+// which so needs no closer look: a quick test ahead of HeadingOf.
+bool MayBeginHeading(char16_t first);
+
 // The paragraph rule: the line without the spaces at its start (ASCII
 // spaces, tabs and the ideographic space that novels indent with: the style
 // sheet indents now). Empty for a line that makes no paragraph.
@@ -59,32 +70,50 @@ struct ReaderPageInfo {
 
 class ReaderTextPage {
  public:
-  // The first pass: the text in pieces, cut anywhere but inside a surrogate
-  // pair.
+  // The first pass: the text in the Utf8 form of platform/page_bytes.h, in
+  // pieces cut anywhere.
   void BeginScan();
-  void Scan(TextView piece);
+  void Scan(std::string_view text);
   void EndScan();
 
-  // The second pass, over the same text, appending the page to `page`.
-  void Begin(const ReaderPageInfo& info, Text& page);
-  void Compose(TextView piece, Text& page);
-  void Finish(Text& page);
+  // The second pass, over the same text in `form`, which is the page's own:
+  // each gives the page's next bytes, which stand until the next call.
+  std::string_view Begin(const ReaderPageInfo& info, PageBytes form);
+  std::string_view Compose(std::string_view text);
+  std::string_view Finish();
+  // Characters of the page that the code page lacks, each written as "?".
+  size_t Lost() const { return lost_; }
 
  private:
   struct Entry {
     HeadingLevel level;
     Text title;
   };
-  void Feed(TextView piece, Text* page);
-  void EndLine(Text* page);
+  // Where a line stands: its indent; its start, which may be a heading;
+  // a paragraph going into the page as it comes; or, in the first pass, a
+  // line that is no heading, passed over.
+  enum class Line { Leading, Head, Body, Skip };
 
-  // The line being read: its start, up to one unit beyond a heading's
-  // length, and whether it has grown past that (a paragraph, open in the
-  // page while it streams).
-  Text head_;
-  bool leading_ = true;
-  bool long_ = false;
-  char16_t high_ = 0;  // a high surrogate, until the unit after it shows whether it is half of a pair
+  void Feed(std::string_view text);
+  size_t Run(const unsigned char* p, size_t n);
+  size_t Body(const unsigned char* p, size_t i, size_t n);
+  void Open();
+  void EndLine();
+  void Reset(bool composing, PageBytes form);
+  char* Room(size_t bytes);
+  void Put(const void* bytes, size_t size);
+  void PutText(TextView text);
+
+  bool composing_ = false;
+  PageBytes form_ = PageBytes::Utf8;
+  Line line_ = Line::Leading;
+  // The line's units so far (a heading's length and one more at most), their
+  // number, and whether one of them is more than indent.
+  std::string head_;
+  size_t headUnits_ = 0;
+  bool begun_ = false;
+  unsigned char carry_[4] = {};  // a unit cut by the end of a piece
+  size_t carried_ = 0;
 
   // What the first pass found.
   std::vector<Entry> contents_;
@@ -93,6 +122,10 @@ class ReaderTextPage {
 
   uint64_t heading_ = 0;  // the second pass: headings written so far
   ReaderPageInfo info_;
+  std::unique_ptr<char[]> out_;  // the page's bytes of one call
+  size_t capacity_ = 0;
+  size_t used_ = 0;
+  size_t lost_ = 0;
 };
 
 // A picture's page in the reading layout: the picture fitted to the screen

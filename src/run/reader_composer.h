@@ -13,14 +13,15 @@ class ReaderComposer final : public TextComposer {
  public:
   explicit ReaderComposer(ReaderPageInfo info) : info_(std::move(info)) {}
   void BeginScan() override { page_.BeginScan(); }
-  void Scan(TextView piece) override { page_.Scan(piece); }
+  void Scan(std::string_view text) override { page_.Scan(text); }
   void EndScan() override { page_.EndScan(); }
-  void Begin(TextForm form, Text& page) override {
+  std::string_view Begin(TextForm form, PageEncoding encoding) override {
     info_.traditional = form == TextForm::Big5;
-    page_.Begin(info_, page);
+    return page_.Begin(info_, encoding == PageEncoding::Gb2312 ? PageBytes::CodePage : PageBytes::Utf8);
   }
-  void Compose(TextView piece, Text& page) override { page_.Compose(piece, page); }
-  void Finish(Text& page) override { page_.Finish(page); }
+  std::string_view Compose(std::string_view text) override { return page_.Compose(text); }
+  std::string_view Finish() override { return page_.Finish(); }
+  size_t Lost() const override { return page_.Lost(); }
 
  private:
   ReaderPageInfo info_;

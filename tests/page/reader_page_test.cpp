@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/codepage.h"
 #include "platform/text.h"
 #include "support/case_name.h"
 
@@ -218,21 +219,34 @@ TEST(ReaderContentsPage, ListsEachEntryEscapedInTheReaderStyle) {
       << ToUtf8(page);
 }
 
-// Pieces cut anywhere (but inside a pair) give the page of the whole text.
+// Pieces cut anywhere, inside a character too, give the page of the whole
+// text, in either encoding.
 TEST(ReaderPage, PiecesOfAnySizeGiveTheSamePage) {
   const Text text = u"　　第1章 开始\r\n" + Text(60, u'长') + u"<&>\U0001F600\r\n\r\n第2章\n尾";
   const ReaderPageInfo info{u"utf-8", u"t", false, {}, u"下.html", u"index.html"};
-  const Text whole = ComposeReaderPage(info, text);
-  for (size_t piece : {1, 2, 3, 7, 40}) {
-    ReaderTextPage composer;
-    composer.BeginScan();
-    for (size_t k = 0; k < text.size(); k += piece) composer.Scan(TextView(text).substr(k, piece));
-    composer.EndScan();
-    Text page;
-    composer.Begin(info, page);
-    for (size_t k = 0; k < text.size(); k += piece) composer.Compose(TextView(text).substr(k, piece), page);
-    composer.Finish(page);
-    EXPECT_EQ(page, whole) << piece;
+  const std::string utf8 = PageBytesOf(text);
+  for (const PageBytes form : {PageBytes::Utf8, PageBytes::CodePage}) {
+    std::string bytes = utf8;
+    if (form == PageBytes::CodePage) {
+      // The code page's form: the character beyond U+FFFF as the mark of a lost pair.
+      bytes = TextToAnsi(text);
+      bytes.replace(bytes.find('?'), 1, "\xFF\xD8\x00\xFF\xDC\x00", 6);
+    }
+    std::string whole;
+    for (size_t piece : {1, 2, 3, 7, 40, 1000}) {
+      ReaderTextPage composer;
+      composer.BeginScan();
+      for (size_t k = 0; k < utf8.size(); k += piece) composer.Scan(std::string_view(utf8).substr(k, piece));
+      composer.EndScan();
+      std::string page(composer.Begin(info, form));
+      for (size_t k = 0; k < bytes.size(); k += piece) page += composer.Compose(std::string_view(bytes).substr(k, piece));
+      page += composer.Finish();
+      if (whole.empty()) whole = page;
+      EXPECT_EQ(page, whole) << piece;
+      EXPECT_EQ(composer.Lost(), form == PageBytes::CodePage ? 1u : 0u);
+    }
+    const Text expected = ComposeReaderPage(info, text);
+    EXPECT_EQ(whole, form == PageBytes::Utf8 ? ToUtf8(expected) : TextToAnsi(expected));
   }
 }
 

@@ -1,0 +1,59 @@
+#pragma once
+// The decoded text as a page style of its own reads it: already the bytes of
+// the page's encoding, so that most of it goes from the decoder into the page
+// by a copy, with every unit that a style decides on still known.
+//
+//   Utf8      standard UTF-8.
+//   CodePage  code page 936 as AppendAnsi writes it, except a character the
+//             code page lacks: kLost and then its unit, high byte first
+//             (U+FFFD in its place where either byte would be a CR or an LF,
+//             so that those bytes only ever end lines); one beyond U+FFFF is
+//             the two halves of its pair, each so, and stands in the page as
+//             one "?" like any other.
+//
+// In both, a unit that a page leaves out (U+FFFE and U+FFFF, and a surrogate
+// that is half of no pair in a text handed over as units) is kLeftOut, a
+// control, which a page leaves out as it does every other; and the text's
+// own CR and LF bytes end its lines. No byte of a unit beyond ASCII is below
+// 0x40, so a byte below it is always a unit of its own.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/text.h"
+
+namespace quill {
+
+enum class PageBytes { Utf8, CodePage };
+
+inline constexpr unsigned char kLeftOut = 0x01;
+inline constexpr unsigned char kLost = 0xFF;
+
+// The bytes of the unit that begins with `lead`.
+constexpr size_t UnitLength(PageBytes form, unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (form == PageBytes::CodePage) return lead == 0x80 ? 1 : lead == kLost ? 3 : 2;
+  return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+// The unit a lost character of the code page stands for in its mark.
+constexpr char16_t LostMarkUnit(char16_t u) {
+  const auto line = [](unsigned b) { return b == '\r' || b == '\n'; };
+  return line(u >> 8) || line(u & 0xFF) ? u'\uFFFD' : u;
+}
+
+// The unit at `p`, a whole unit in `form`: its first, for one beyond U+FFFF.
+char16_t UnitAt(PageBytes form, const unsigned char* p);
+
+// The units of `bytes`, whole units in `form`.
+void AppendPageUnits(Text& out, PageBytes form, std::string_view bytes);
+
+// A text handed over as units, in the Utf8 form.
+std::string PageBytesOf(TextView text);
+
+// Appends `text` in `form` as a page holds it (no marks); gives how many of
+// its characters the code page lacks, each written as one "?".
+size_t AppendPageText(std::string& out, PageBytes form, TextView text);
+
+}  // namespace quill
