@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -9,6 +10,7 @@
 #endif
 
 #include "page/index_page.h"
+#include "platform/codepage.h"
 
 namespace quill {
 namespace {
@@ -252,15 +254,29 @@ void AppendXmlText(Text& out, TextView text) {
   out.append(t + plain, n - plain);
 }
 
-bool MayBeginHeading(char16_t first) {
-  // "第", the stand-alone titles' first characters, and "Chapter" in any case.
-  for (const char16_t u : u"第序楔引前后尾终番Cc") {
-    if (first == u) return true;
-  }
-  return false;
-}
-
 namespace {
+
+// "第", the stand-alone titles' first characters, and "Chapter" in any case.
+constexpr TextView kHeadingStarts = u"第序楔引前后尾终番Cc";
+
+// The same looked up straight from the page's bytes: the unit of three bytes
+// of UTF-8, or the bytes of a pair of the code page.
+struct HeadingStarts {
+  std::bitset<0x10000> utf8, codePage;
+  HeadingStarts() {
+    for (const char16_t u : kHeadingStarts) {
+      utf8.set(u);
+      codePage.set(u < 0x80 ? u : AnsiBytesTable()[u]);
+    }
+  }
+};
+
+bool MayBeginHeadingAt(PageBytes form, const unsigned char* p, size_t length) {
+  static const HeadingStarts starts;
+  if (length == 1) return p[0] == 'C' || p[0] == 'c';
+  if (form == PageBytes::CodePage) return starts.codePage[p[0] << 8 | p[1]];
+  return length == 3 && starts.utf8[(p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu)];
+}
 
 constexpr bool IsIndentUnit(PageBytes form, const unsigned char* p, size_t length) {
   if (length == 1) return p[0] == ' ' || p[0] == '\t';
@@ -312,6 +328,10 @@ size_t NextLineEnd(const unsigned char* p, size_t i, size_t n) {
 
 }  // namespace
 
+bool MayBeginHeading(char16_t first) {
+  return kHeadingStarts.find(first) != TextView::npos;
+}
+
 void ReaderTextPage::Reset(bool composing, PageBytes form) {
   composing_ = composing;
   form_ = form;
@@ -322,20 +342,12 @@ void ReaderTextPage::Reset(bool composing, PageBytes form) {
   carried_ = 0;
 }
 
-char* ReaderTextPage::Room(size_t bytes) {
-  if (capacity_ - used_ < bytes) {
-    const size_t capacity = std::max(2 * capacity_, used_ + bytes + (size_t{1} << 16));
-    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-    if (used_ > 0) std::memcpy(grown.get(), out_.get(), used_);
-    out_ = std::move(grown);
-    capacity_ = capacity;
-  }
-  return out_.get() + used_;
-}
-
-void ReaderTextPage::Put(const void* bytes, size_t size) {
-  std::memcpy(Room(size), bytes, size);
-  used_ += size;
+void ReaderTextPage::Grow(size_t bytes) {
+  const size_t capacity = std::max(2 * capacity_, used_ + bytes + (size_t{1} << 16));
+  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+  if (used_ > 0) std::memcpy(grown.get(), out_.get(), used_);
+  out_ = std::move(grown);
+  capacity_ = capacity;
 }
 
 void ReaderTextPage::PutText(TextView text) {
@@ -415,7 +427,7 @@ size_t ReaderTextPage::Run(const unsigned char* p, size_t n) {
       continue;
     } else if (!begun_) {
       begun_ = true;
-      if (!MayBeginHeading(UnitAt(form_, p + i))) {
+      if (!MayBeginHeadingAt(form_, p + i, length)) {
         Open();
         continue;
       }
@@ -481,10 +493,8 @@ void ReaderTextPage::Open() {
   head_.clear();
 }
 
-void ReaderTextPage::EndLine() {
-  if (line_ == Line::Body) {
-    Put("</p>\r\n", 6);
-  } else if (line_ == Line::Head && !head_.empty()) {
+void ReaderTextPage::EndHead() {
+  if (!head_.empty()) {
     Text line;
     AppendPageUnits(line, form_, head_);
     const HeadingLevel level = HeadingOf(line);
@@ -508,10 +518,7 @@ void ReaderTextPage::EndLine() {
       PutText(heading);
     }
   }
-  line_ = Line::Leading;
   head_.clear();
-  headUnits_ = 0;
-  begun_ = false;
 }
 
 std::string_view ReaderTextPage::Begin(const ReaderPageInfo& info, PageBytes form) {

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -98,11 +99,29 @@ class ReaderTextPage {
   size_t Run(const unsigned char* p, size_t n);
   size_t Body(const unsigned char* p, size_t i, size_t n);
   void Open();
-  void EndLine();
+  void EndHead();
   void Reset(bool composing, PageBytes form);
-  char* Room(size_t bytes);
-  void Put(const void* bytes, size_t size);
+  [[gnu::noinline]] void Grow(size_t bytes);
   void PutText(TextView text);
+
+  // The line's end: a paragraph's closed, a line that may be a heading
+  // decided.
+  void EndLine() {
+    if (line_ == Line::Leading) return;
+    if (line_ == Line::Body) Put("</p>\r\n", 6);
+    if (line_ == Line::Head) EndHead();
+    line_ = Line::Leading;
+    headUnits_ = 0;
+    begun_ = false;
+  }
+  char* Room(size_t bytes) {
+    if (capacity_ - used_ < bytes) Grow(bytes);
+    return out_.get() + used_;
+  }
+  void Put(const void* bytes, size_t size) {
+    std::memcpy(Room(size), bytes, size);
+    used_ += size;
+  }
 
   bool composing_ = false;
   PageBytes form_ = PageBytes::Utf8;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "codec/chinese_samples.h"
 #include "codec/text_page_fixture.h"
@@ -41,6 +42,16 @@ class ReaderTextPageTest : public test::TextPageTest {
   }
   int calls_ = 0;
 };
+
+// `text` as UTF-16LE after its mark.
+std::string Utf16Le(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t u : text) {
+    bytes += static_cast<char>(u & 0xFF);
+    bytes += static_cast<char>(u >> 8);
+  }
+  return bytes;
+}
 
 struct FormCase {
   const char* name;
@@ -84,6 +95,18 @@ INSTANTIATE_TEST_SUITE_P(
                              "1\0\r\0\n\0<\0&\0\x00\xD8\x00\xDC",
                              16),
                  TextForm::Utf16Le},
+        // What a GB2312 page lacks, in headings too: a title that ends in a
+        // character beyond the code page stays a title, though its "?" would
+        // end a sentence; a lost no-break space still separates and ends
+        // nothing; a lost character whose bytes hold a CR or an LF ends no
+        // line; a unit that no page holds still ends the indent.
+        FormCase{"Utf16LeWhatPagesLackOrLeaveOut",
+                 Utf16Le(u"第1章 出发\U0001F600\r\n\uFFFE  正文\r\n序章\u00A0终\u0D0A\r\n\u0D0D一\r第3章 &<>\u00A0\n"
+                         u"第4章 " +
+                         std::u16string(40, u'长')),
+                 TextForm::Utf16Le},
+        FormCase{"Utf8NonCharacters", "第1章\xEF\xBF\xBE开始\n\xEF\xBF\xBF  正文 \xF0\x9F\x98\x80\n",
+                 TextForm::Utf8},
         FormCase{"Empty", "", TextForm::None}),
     test::CaseName());
 
