@@ -1004,6 +1004,141 @@ Step DecodedPass(Form form, const TextPageCalls& calls, PieceReader& reader, siz
   return step;
 }
 
+// The first pass straight over the text's bytes, for the forms in which a
+// CR or an LF byte is always a line end of its own and nothing else ever is:
+// the GB family, and UTF-8 that must be standard throughout (where it is
+// not, the second pass finds out and the page starts again). A line goes to
+// the composer, decoded on its own, only when the first unit it shows past
+// what the composer's first look passes over (spaces, tabs, ideographic
+// spaces, controls, U+FFFE and U+FFFF) may matter to it, or is not plain to
+// see from here; every other line is passed over at the speed of a search.
+class LineScan {
+ public:
+  LineScan(Form form, TextComposer& composer) : form_(form), composer_(composer) {}
+
+  Step Run(const TextPageCalls& calls, PieceReader& reader) {
+    if (!calls.lineHook()) return Step::Stopped;
+    reader.Rewind();
+    std::span<const Byte> bytes = reader.Next(0);
+    for (;;) {
+      const Byte* in = bytes.data();
+      const size_t n = bytes.size();
+      const bool last = reader.Last();
+      size_t i = 0, keep = 0;
+      size_t from = 0;  // a wanted line's first byte not yet decoded
+      while (i < n) {
+        if (state_ == State::Passed) {
+          i = NextLineEnd(in, i, n);
+          if (i == n) break;
+          state_ = State::Look;
+        }
+        if (state_ == State::Wanted) {
+          const size_t end = NextLineEnd(in, i, n);
+          size_t took = 0;
+          const Step step = Decode(in + from, end - from, end < n || last, took);
+          if (step != Step::Done) return step;
+          if (end == n) {
+            keep = n - from - took;
+            break;
+          }
+          composer_.Scan(std::string_view(reinterpret_cast<const char*>(in + end), 1));
+          state_ = State::Look;
+          i = end;
+        }
+        const Byte b = in[i];
+        if (b == '\n' || b == '\r') {
+          if (b == '\n' && !calls.lineHook()) return Step::Stopped;
+          ++i;
+          continue;
+        }
+        // The line's start: its first unit that the composer's look does not
+        // pass over decides.
+        size_t k = i;
+        bool wanted = true;
+        for (; k < n; ++k) {
+          const Byte c = in[k];
+          if (c == '\n' || c == '\r') {
+            wanted = false;  // nothing on the line to look at
+            break;
+          }
+          if (c <= ' ') continue;
+          if (const size_t skip = PassedOver(in + k, n - k); skip > 0) {
+            k += skip - 1;
+            continue;
+          }
+          wanted = Wanted(in + k, n - k);
+          break;
+        }
+        if (k == n) wanted = true;  // the piece ends first: the line is decoded, to be sure
+        if (wanted) {
+          state_ = State::Wanted;
+          from = i;
+        } else {
+          state_ = State::Passed;
+          i = k;
+        }
+      }
+      if (last) return Step::Done;
+      bytes = reader.Next(keep);
+    }
+  }
+
+ private:
+  enum class State { Look, Wanted, Passed };
+
+  // The bytes at `p` of a unit that the look passes over: how many; 0 for
+  // any other.
+  size_t PassedOver(const Byte* p, size_t n) const {
+    if (form_ == Form::Gbk) return n >= 2 && p[0] == 0xA1 && p[1] == 0xA1 ? 2 : 0;
+    if (n < 3) return 0;
+    if (p[0] == 0xE3 && p[1] == 0x80 && p[2] == 0x80) return 3;
+    return p[0] == 0xEF && p[1] == 0xBF && p[2] >= 0xBE ? 3 : 0;
+  }
+
+  // Whether the line whose first unit that counts is at `p` goes to the
+  // composer.
+  bool Wanted(const Byte* p, size_t n) const {
+    if (p[0] < 0x80) return composer_.Scans(p[0]);
+    if (n < 2) return true;
+    if (form_ == Form::Gbk) {
+      const char16_t unit = AnsiPairUnit(p[0], p[1]);
+      return unit == 0 || composer_.Scans(unit);
+    }
+    if (n < 3 || p[0] < 0xE0 || p[0] >= 0xF0) return true;
+    return composer_.Scans(static_cast<char16_t>((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F)));
+  }
+
+  // Decodes `n` bytes of a wanted line for the composer; unless `last`, a
+  // character cut by their end is left (`took` tells how far it went).
+  Step Decode(const Byte* p, size_t n, bool last, size_t& took) {
+    units_.clear();
+    if (form_ == Form::Gbk) {
+      took = AppendGbPiece(units_, std::span<const Byte>(p, n), last);
+    } else {
+      took = 0;
+      while (took < n) {
+        char32_t value = 0;
+        bool cut = false;
+        const size_t length = utf::DecodeStrict(p + took, n - took, value, &cut);
+        if (length == 0) {
+          if (cut && !last) break;
+          return Step::NotUtf8;
+        }
+        utf::PutUnits(value, [this](char16_t u) { units_.push_back(u); });
+        took += length;
+      }
+    }
+    const std::string bytes = PageBytesOf(units_);
+    composer_.Scan(bytes);
+    return Step::Done;
+  }
+
+  Form form_;
+  TextComposer& composer_;
+  State state_ = State::Look;
+  Text units_;
+};
+
 // Copies `bytes` into the page after `o`; gives where they end.
 Byte* PutBytes(PageOutput& out, Byte* o, std::string_view bytes) {
   constexpr size_t kChunk = size_t{1} << 16;
@@ -1030,9 +1165,12 @@ TextPageResult WriteComposedPage(TextView page, const TextPageCalls& calls, Piec
     again = false;
     composer.BeginScan();
     if (reader != nullptr) {
-      const Step step = DecodedPass<ComposedUtf8Out>(
-          form, calls, *reader, markLength, piece, lenient,
-          [&composer](std::string_view bytes) { composer.Scan(bytes); }, nonAscii);
+      const Step step =
+          form == Form::Gbk || (form == Form::Utf8 && !lenient)
+              ? LineScan(form, composer).Run(calls, *reader)
+              : DecodedPass<ComposedUtf8Out>(
+                    form, calls, *reader, markLength, piece, lenient,
+                    [&composer](std::string_view bytes) { composer.Scan(bytes); }, nonAscii);
       if (step == Step::Stopped) return Ended(TextPageResult::Stopped);
       if (step != Step::Done) {
         form = Form::Gbk;
@@ -1041,7 +1179,9 @@ TextPageResult WriteComposedPage(TextView page, const TextPageCalls& calls, Piec
       }
     }
     composer.EndScan();
-    const TextForm shown = reader != nullptr ? Reported(form, nonAscii) : TextForm::None;
+    // Only Big5 matters to the style; whether a UTF-8 text held more than
+    // ASCII, the second pass tells.
+    const TextForm shown = reader != nullptr ? Reported(form, true) : TextForm::None;
     PageEncoding encoding = calls.encodingNow();
     for (;;) {
       PageOutput out(page, encoding, piece);
@@ -1052,11 +1192,10 @@ TextPageResult WriteComposedPage(TextView page, const TextPageCalls& calls, Piec
       }
       o = PutBytes(out, o, composer.Begin(shown, encoding));
       if (reader != nullptr) {
-        bool unused = false;
         const BlockSink take = [&](std::string_view bytes) { o = PutBytes(out, o, composer.Compose(bytes)); };
         const Step step = encoding == PageEncoding::Gb2312
-                              ? DecodedPass<ComposedAnsiOut>(form, calls, *reader, markLength, piece, lenient, take, unused)
-                              : DecodedPass<ComposedUtf8Out>(form, calls, *reader, markLength, piece, lenient, take, unused);
+                              ? DecodedPass<ComposedAnsiOut>(form, calls, *reader, markLength, piece, lenient, take, nonAscii)
+                              : DecodedPass<ComposedUtf8Out>(form, calls, *reader, markLength, piece, lenient, take, nonAscii);
         if (step == Step::Stopped) return Ended(TextPageResult::Stopped);
         if (step != Step::Done) {
           form = Form::Gbk;
@@ -1070,7 +1209,7 @@ TextPageResult WriteComposedPage(TextView page, const TextPageCalls& calls, Piec
         continue;
       }
       text.Close();
-      result.form = shown;
+      result.form = reader != nullptr ? Reported(form, nonAscii) : TextForm::None;
       result.choice = reader != nullptr ? choice : FormChoice::None;
       result.lost = encoding == PageEncoding::Gb2312 ? composer.Lost() : 0;
       result.bytes = out.Commit(o);

@@ -46,6 +46,9 @@ class TextComposer {
  public:
   virtual ~TextComposer() = default;
   virtual void BeginScan() = 0;
+  // The first pass may leave out a line whose first unit beyond spaces,
+  // tabs, ideographic spaces, controls, U+FFFE and U+FFFF this is false for.
+  virtual bool Scans(char16_t first) const = 0;
   virtual void Scan(std::string_view text) = 0;
   virtual void EndScan() = 0;
   // `form` is how the text was read, known after the first pass.

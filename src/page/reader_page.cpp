@@ -311,21 +311,6 @@ size_t NextCare(const unsigned char* p, size_t i, size_t n, PageBytes form) {
   return i;
 }
 
-// The first CR or LF from `i`, or `n`.
-size_t NextLineEnd(const unsigned char* p, size_t i, size_t n) {
-#ifdef __SSE2__
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-        mask != 0)
-      return i + static_cast<size_t>(__builtin_ctz(mask));
-  }
-#endif
-  while (i < n && p[i] != '\r' && p[i] != '\n') ++i;
-  return i;
-}
-
 }  // namespace
 
 bool MayBeginHeading(char16_t first) {

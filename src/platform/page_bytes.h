@@ -23,6 +23,10 @@
 
 #include "platform/text.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace quill {
 
 enum class PageBytes { Utf8, CodePage };
@@ -35,6 +39,20 @@ constexpr size_t UnitLength(PageBytes form, unsigned char lead) {
   if (lead < 0x80) return 1;
   if (form == PageBytes::CodePage) return lead == 0x80 ? 1 : lead == kLost ? 3 : 2;
   return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+// The first CR or LF byte of `p` from `i` on, or `n`.
+inline size_t NextLineEnd(const unsigned char* p, size_t i, size_t n) {
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+    if (ends != 0) return i + static_cast<size_t>(__builtin_ctz(ends));
+  }
+#endif
+  while (i < n && p[i] != '\r' && p[i] != '\n') ++i;
+  return i;
 }
 
 // The unit a lost character of the code page stands for in its mark.

@@ -13,6 +13,7 @@ class ReaderComposer final : public TextComposer {
  public:
   explicit ReaderComposer(ReaderPageInfo info) : info_(std::move(info)) {}
   void BeginScan() override { page_.BeginScan(); }
+  bool Scans(char16_t first) const override { return MayBeginHeading(first); }
   void Scan(std::string_view text) override { page_.Scan(text); }
   void EndScan() override { page_.EndScan(); }
   std::string_view Begin(TextForm form, PageEncoding encoding) override {

@@ -107,6 +107,22 @@ INSTANTIATE_TEST_SUITE_P(
                  TextForm::Utf16Le},
         FormCase{"Utf8NonCharacters", "第1章\xEF\xBF\xBE开始\n\xEF\xBF\xBF  正文 \xF0\x9F\x98\x80\n",
                  TextForm::Utf8},
+        // Line starts that a look at the first unit must get right, in code
+        // page 936: an indent longer than a piece, a control before spaces,
+        // bytes that are no character, a four-byte sequence (U+0080, then
+        // U+FFFE, which no page holds), a lone CR, "Chapter", a line that
+        // begins like a heading and runs on, and a last line with no end.
+        FormCase{"GbLineStarts",
+                 "\xA1\xA1\xA1\xA1\xA1\xA1\xA1\xA1\xB5\xDA\x31\xD5\xC2\x20\xBC\xD7\r\n"
+                 "\x01  \xB5\xDA\x32\xD5\xC2\x20\xD2\xD2\n"
+                 "\x80\xFF\xB5\n"
+                 "\x81\x30\x81\x30\xB5\xDA\x33\xD5\xC2\r"
+                 "\xC7\xB0\xD1\xD4\r\n"
+                 "Chapter 7\n"
+                 "\x84\x31\xA4\x38  \xB5\xDA\x34\xD5\xC2\n"
+                 "\xB5\xDA" +
+                     Repeat("\xB3\xA4", 100) + "\n\xBA\xF3\xBC\xC7",
+                 TextForm::Gb18030},
         FormCase{"Empty", "", TextForm::None}),
     test::CaseName());
 
