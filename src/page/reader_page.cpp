@@ -382,7 +382,18 @@ size_t ReaderTextPage::Run(const unsigned char* p, size_t n) {
       if (i == n) break;
       if (p[i] == kLost) return i;
       EndLine();
-      ++i;
+      // The CR of a CR LF ends the line, the LF an empty one; and a line
+      // that begins at once with a unit no heading begins with is a
+      // paragraph from its start. Both as below, only sooner.
+      if (p[i++] == '\r' && i < n && p[i] == '\n') ++i;
+      if (i < n && p[i] > ' ') {
+        const size_t length = UnitLength(form_, p[i]);
+        if (i + length <= n && !IsIndentUnit(form_, p + i, length) && !MayBeginHeadingAt(form_, p + i, length)) {
+          begun_ = true;
+          Put("<p>", 3);
+          line_ = Line::Body;
+        }
+      }
       continue;
     }
     if (line_ == Line::Skip) {
@@ -470,7 +481,7 @@ size_t ReaderTextPage::Body(const unsigned char* p, size_t i, size_t n) {
 void ReaderTextPage::Open() {
   if (composing_) {
     Put("<p>", 3);
-    Body(reinterpret_cast<const unsigned char*>(head_.data()), 0, head_.size());
+    if (!head_.empty()) Body(reinterpret_cast<const unsigned char*>(head_.data()), 0, head_.size());
     line_ = Line::Body;
   } else {
     line_ = Line::Skip;
