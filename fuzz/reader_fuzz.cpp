@@ -1,15 +1,27 @@
 // Reader pages of any text: the page is well-formed XML in its declared
 // charset (parsed with libxml2 where the build has it), every link within
 // the page names an anchor it holds, and the page comes out the same
-// whatever pieces the text arrives in.
+// whatever pieces the text arrives in. And a text file of any bytes: its
+// reader page, streamed in pieces of any size in either encoding, is the
+// page of the whole decoded text.
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 
+#include "codec/decode.h"
 #include "codec/encode.h"
+#include "codec/text_page.h"
+#include "fuzz/fuzz_files.h"
 #include "fuzz/fuzz_input.h"
 #include "page/reader_page.h"
+#include "platform/run_error.h"
+#include "platform/utf.h"
+#include "run/reader_composer.h"
 
 #ifdef QUILL_HAVE_LIBXML2
 #include <libxml/parser.h>
@@ -32,6 +44,55 @@ bool WellFormed(const std::string& bytes, const char* encoding) {
   (void)encoding;
 #endif
   return true;
+}
+
+// The reader page of `bytes` as a file, streamed in pieces of `piece` bytes,
+// against the page of the whole decoded text, where a surrogate that is
+// half of no pair is U+FFFD, as every streamed page reads it.
+void CheckStreamedPage(std::string bytes, size_t piece, PageEncoding encoding) {
+  namespace fs = std::filesystem;
+  const fs::path& folder = fuzz::TheFolder("reader");
+  const fs::path source = folder / "a.txt", target = folder / "a.html";
+  std::ofstream(source, std::ios::binary) << bytes;
+  const TextView charset = encoding == PageEncoding::Utf8 ? u"utf-8" : u"gb2312";
+
+  std::optional<TextReadResult> read;
+  try {
+    if (!bytes.empty()) read = DecodeTextBytes(std::span<char>(bytes.data(), bytes.size()));
+  } catch (const RunError&) {
+  }
+  if (!bytes.empty() && (!read || read->kind == TextReadResult::Refused)) {
+    fs::remove(source);
+    return;
+  }
+  Text text = read ? read->text : Text();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (utf::PairAt(text.data(), i, text.size())) {
+      ++i;
+    } else if (utf::IsSurrogate(text[i])) {
+      text[i] = u'\uFFFD';
+    }
+  }
+  ReaderPageInfo info{Text(charset), u"a", false, {}, u"b.html", u"index.html"};
+  ReaderComposer composer(info);
+  info.traditional = read && read->form == TextForm::Big5;
+  const Text whole = ComposeReaderPage(info, text);
+
+  TextPageCalls calls{[] { return true; }, [encoding] { return encoding; }};
+  calls.composer = &composer;
+  const TextPageResult result = WriteTextPage(fuzz::AsText(source.native()), 1, fuzz::AsText(target.native()),
+                                              TextPageParts{}, calls, piece);
+  QUILL_FUZZ_CHECK(result.kind == TextPageResult::Written);
+  std::ifstream in(target, std::ios::binary);
+  const std::string page{std::istreambuf_iterator<char>(in), {}};
+  size_t lost = 0;
+  const std::string expected =
+      encoding == PageEncoding::Utf8 ? std::string(EncodeUtf8Page(whole).View()) : EncodeAnsiPage(whole, &lost);
+  QUILL_FUZZ_CHECK(page == expected);
+  QUILL_FUZZ_CHECK(result.lost == lost);
+  in.close();  // Windows removes no file that is open
+  fs::remove(target);
+  fs::remove(source);
 }
 
 }  // namespace
@@ -68,5 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes =
       info.charset == u"utf-8" ? std::string(EncodeUtf8Page(page).View()) : EncodeAnsiPage(page);
   QUILL_FUZZ_CHECK(WellFormed(bytes, info.charset == u"utf-8" ? "UTF-8" : "GBK"));
+
+  CheckStreamedPage(std::string(reinterpret_cast<const char*>(data), size), 4 + (size > 0 ? data[0] % 29 : 0),
+                    size > 2 && data[2] % 2 == 0 ? PageEncoding::Utf8 : PageEncoding::Gb2312);
   return 0;
 }

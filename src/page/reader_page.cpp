@@ -68,12 +68,6 @@ constexpr bool IsClausePunctuation(char16_t u) {
          u == u',' || u == u'!' || u == u'?' || u == u';';
 }
 
-// A unit that goes into a line as it is: no control, no line end, no
-// surrogate, no non-character.
-constexpr bool IsPlain(char16_t u) {
-  return u >= 0x20 && (u < 0xD800 || (u >= 0xE000 && u < 0xFFFE));
-}
-
 constexpr bool IsDigit(char16_t u) {
   return (u >= u'0' && u <= u'9') || (u >= u'\uFF10' && u <= u'\uFF19');
 }
