@@ -86,8 +86,8 @@ void CheckStreamedPage(std::string bytes, size_t piece, PageEncoding encoding) {
   std::ifstream in(target, std::ios::binary);
   const std::string page{std::istreambuf_iterator<char>(in), {}};
   size_t lost = 0;
-  const std::string expected =
-      encoding == PageEncoding::Utf8 ? std::string(EncodeUtf8Page(whole).View()) : EncodeAnsiPage(whole, &lost);
+  const std::string expected = encoding == PageEncoding::Utf8 ? std::string(EncodeUtf8Page(whole).View())
+                                                              : EncodeAnsiPage(whole, &lost);
   QUILL_FUZZ_CHECK(page == expected);
   QUILL_FUZZ_CHECK(result.lost == lost);
   in.close();  // Windows removes no file that is open
@@ -122,7 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t k = 0; k < units.size(); k += piece) composer.Scan(std::string_view(units).substr(k, piece));
   composer.EndScan();
   std::string pieces(composer.Begin(info, PageBytes::Utf8));
-  for (size_t k = 0; k < units.size(); k += piece) pieces += composer.Compose(std::string_view(units).substr(k, piece));
+  for (size_t k = 0; k < units.size(); k += piece)
+    pieces += composer.Compose(std::string_view(units).substr(k, piece));
   pieces += composer.Finish();
   QUILL_FUZZ_CHECK(pieces == ToUtf8(page));
 

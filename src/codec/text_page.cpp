@@ -156,7 +156,9 @@ struct AnsiOut {
 // The text for a page style of its own (platform/page_bytes.h): the page's
 // bytes, but what a page leaves out marked and, for the code page, what it
 // lacks marked with its unit, so that the style still knows every unit.
-constexpr bool IsLeftOut(char16_t u) { return u == 0xFFFE || u == 0xFFFF; }
+constexpr bool IsLeftOut(char16_t u) {
+  return u == 0xFFFE || u == 0xFFFF;
+}
 
 struct ComposedUtf8Out : Utf8Out {
   static constexpr bool kMarksLeftOut = true;
@@ -1165,12 +1167,11 @@ TextPageResult WriteComposedPage(TextView page, const TextPageCalls& calls, Piec
     again = false;
     composer.BeginScan();
     if (reader != nullptr) {
-      const Step step =
-          form == Form::Gbk || (form == Form::Utf8 && !lenient)
-              ? LineScan(form, composer).Run(calls, *reader)
-              : DecodedPass<ComposedUtf8Out>(
-                    form, calls, *reader, markLength, piece, lenient,
-                    [&composer](std::string_view bytes) { composer.Scan(bytes); }, nonAscii);
+      const Step step = form == Form::Gbk || (form == Form::Utf8 && !lenient)
+                            ? LineScan(form, composer).Run(calls, *reader)
+                            : DecodedPass<ComposedUtf8Out>(
+                                  form, calls, *reader, markLength, piece, lenient,
+                                  [&composer](std::string_view bytes) { composer.Scan(bytes); }, nonAscii);
       if (step == Step::Stopped) return Ended(TextPageResult::Stopped);
       if (step != Step::Done) {
         form = Form::Gbk;
@@ -1194,8 +1195,10 @@ TextPageResult WriteComposedPage(TextView page, const TextPageCalls& calls, Piec
       if (reader != nullptr) {
         const BlockSink take = [&](std::string_view bytes) { o = PutBytes(out, o, composer.Compose(bytes)); };
         const Step step = encoding == PageEncoding::Gb2312
-                              ? DecodedPass<ComposedAnsiOut>(form, calls, *reader, markLength, piece, lenient, take, nonAscii)
-                              : DecodedPass<ComposedUtf8Out>(form, calls, *reader, markLength, piece, lenient, take, nonAscii);
+                              ? DecodedPass<ComposedAnsiOut>(form, calls, *reader, markLength, piece, lenient,
+                                                             take, nonAscii)
+                              : DecodedPass<ComposedUtf8Out>(form, calls, *reader, markLength, piece, lenient,
+                                                             take, nonAscii);
         if (step == Step::Stopped) return Ended(TextPageResult::Stopped);
         if (step != Step::Done) {
           form = Form::Gbk;

@@ -290,7 +290,8 @@ size_t NextCare(const unsigned char* p, size_t i, size_t n, PageBytes form) {
 #ifdef __SSE2__
   const __m128i controls = _mm_set1_epi8(0x1F);
   const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
-  const __m128i lost = form == PageBytes::CodePage ? _mm_set1_epi8(static_cast<char>(kLost)) : _mm_setzero_si128();
+  const __m128i lost =
+      form == PageBytes::CodePage ? _mm_set1_epi8(static_cast<char>(kLost)) : _mm_setzero_si128();
   for (; i + 16 <= n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     // A NUL byte matches the zeros that stand for no mark, and is a control anyway.
@@ -382,7 +383,8 @@ size_t ReaderTextPage::Run(const unsigned char* p, size_t n) {
       if (p[i++] == '\r' && i < n && p[i] == '\n') ++i;
       if (i < n && p[i] > ' ') {
         const size_t length = UnitLength(form_, p[i]);
-        if (i + length <= n && !IsIndentUnit(form_, p + i, length) && !MayBeginHeadingAt(form_, p + i, length)) {
+        if (i + length <= n && !IsIndentUnit(form_, p + i, length) &&
+            !MayBeginHeadingAt(form_, p + i, length)) {
           begun_ = true;
           Put("<p>", 3);
           line_ = Line::Body;

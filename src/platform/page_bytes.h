@@ -14,8 +14,9 @@
 // In both, a unit that a page leaves out (U+FFFE and U+FFFF, and a surrogate
 // that is half of no pair in a text handed over as units) is kLeftOut, a
 // control, which a page leaves out as it does every other; and the text's
-// own CR and LF bytes end its lines. No byte of a unit beyond ASCII is below
-// 0x40, so a byte below it is always a unit of its own.
+// own CR and LF bytes end its lines. Outside a mark no byte of a unit beyond
+// ASCII is below 0x40, so there a byte below it is always a unit of its own;
+// and no mark holds a CR or an LF byte.
 
 #include <cstddef>
 #include <string>
@@ -47,7 +48,8 @@ inline size_t NextLineEnd(const unsigned char* p, size_t i, size_t n) {
   const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
   for (; i + 16 <= n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+    const auto ends =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
     if (ends != 0) return i + static_cast<size_t>(__builtin_ctz(ends));
   }
 #endif

@@ -239,7 +239,8 @@ TEST(ReaderPage, PiecesOfAnySizeGiveTheSamePage) {
       for (size_t k = 0; k < utf8.size(); k += piece) composer.Scan(std::string_view(utf8).substr(k, piece));
       composer.EndScan();
       std::string page(composer.Begin(info, form));
-      for (size_t k = 0; k < bytes.size(); k += piece) page += composer.Compose(std::string_view(bytes).substr(k, piece));
+      for (size_t k = 0; k < bytes.size(); k += piece)
+        page += composer.Compose(std::string_view(bytes).substr(k, piece));
       page += composer.Finish();
       if (whole.empty()) whole = page;
       EXPECT_EQ(page, whole) << piece;

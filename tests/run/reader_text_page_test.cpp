@@ -100,11 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
         // end a sentence; a lost no-break space still separates and ends
         // nothing; a lost character whose bytes hold a CR or an LF ends no
         // line; a unit that no page holds still ends the indent.
-        FormCase{"Utf16LeWhatPagesLackOrLeaveOut",
-                 Utf16Le(u"第1章 出发\U0001F600\r\n\uFFFE  正文\r\n序章\u00A0终\u0D0A\r\n\u0D0D一\r第3章 &<>\u00A0\n"
-                         u"第4章 " +
-                         std::u16string(40, u'长')),
-                 TextForm::Utf16Le},
+        FormCase{
+            "Utf16LeWhatPagesLackOrLeaveOut",
+            Utf16Le(
+                u"第1章 出发\U0001F600\r\n\uFFFE  正文\r\n序章\u00A0终\u0D0A\r\n\u0D0D一\r第3章 &<>\u00A0\n"
+                u"第4章 " +
+                std::u16string(40, u'长')),
+            TextForm::Utf16Le},
         FormCase{"Utf8NonCharacters", "第1章\xEF\xBF\xBE开始\n\xEF\xBF\xBF  正文 \xF0\x9F\x98\x80\n",
                  TextForm::Utf8},
         // Line starts that a look at the first unit must get right, in code
