@@ -116,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // In pieces of any size, cut anywhere, the same page.
   const size_t piece = 1 + (size > 0 ? data[0] % 17 : 0);
-  const std::string units = PageBytesOf(text);
+  std::string units;
+  AppendPageBytes(units, text);
   ReaderTextPage composer;
   composer.BeginScan();
   for (size_t k = 0; k < units.size(); k += piece) composer.Scan(std::string_view(units).substr(k, piece));

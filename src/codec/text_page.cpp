@@ -1130,8 +1130,9 @@ class LineScan {
         took += length;
       }
     }
-    const std::string bytes = PageBytesOf(units_);
-    composer_.Scan(bytes);
+    bytes_.clear();
+    AppendPageBytes(bytes_, units_);
+    composer_.Scan(bytes_);
     return Step::Done;
   }
 
@@ -1139,6 +1140,7 @@ class LineScan {
   TextComposer& composer_;
   State state_ = State::Look;
   Text units_;
+  std::string bytes_;
 };
 
 // Copies `bytes` into the page after `o`; gives where they end.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <charconv>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -425,9 +426,18 @@ size_t ReaderTextPage::Run(const unsigned char* p, size_t n) {
       }
     }
     line_ = Line::Head;
-    head_.append(reinterpret_cast<const char*>(p + i), length);
+    // The unit, and once the line has begun the units after it that need no
+    // closer look, together.
+    size_t end = i + length;
     headUnits_ += length == 4 ? 2 : 1;
-    i += length;
+    while (begun_ && end < n && p[end] >= 0x20 && headUnits_ <= kHeadingMaxUnits) {
+      const size_t next = UnitLength(form_, p[end]);
+      if (end + next > n) break;
+      headUnits_ += next == 4 ? 2 : 1;
+      end += next;
+    }
+    head_.append(reinterpret_cast<const char*>(p + i), end - i);
+    i = end;
     if (headUnits_ > kHeadingMaxUnits) Open();
   }
   return n;
@@ -487,10 +497,10 @@ void ReaderTextPage::Open() {
 
 void ReaderTextPage::EndHead() {
   if (!head_.empty()) {
-    Text line;
-    AppendPageUnits(line, form_, head_);
-    const HeadingLevel level = HeadingOf(line);
-    const TextView shown = TrimEnd(line);
+    units_.clear();
+    AppendPageUnits(units_, form_, head_);
+    const HeadingLevel level = HeadingOf(units_);
+    const TextView shown = TrimEnd(units_);
     if (level == HeadingLevel::None) {
       if (composing_) {
         Put("<p>", 3);
@@ -503,11 +513,17 @@ void ReaderTextPage::EndHead() {
       if (contents_.size() < kContentsCap) contents_.push_back({level, Text(shown)});
     } else {
       ++heading_;
-      const TextView tag = level == HeadingLevel::Chapter && volumes_ ? u"h3" : u"h2";
-      Text heading = u"<" + Text(tag) + u" id=\"c" + Decimal(static_cast<long long>(heading_)) + u"\">";
-      AppendXmlText(heading, shown);
-      heading += u"</" + Text(tag) + u">\r\n";
-      PutText(heading);
+      const std::string_view tag = level == HeadingLevel::Chapter && volumes_ ? "h3" : "h2";
+      char number[24];
+      const auto written = std::to_chars(number, number + sizeof number, heading_);
+      const std::string_view id(number, static_cast<size_t>(written.ptr - number));
+      scratch_.clear();
+      scratch_.append("<").append(tag).append(" id=\"c").append(id).append("\">");
+      title_.clear();
+      AppendXmlText(title_, shown);
+      lost_ += AppendPageText(scratch_, form_, title_);
+      scratch_.append("</").append(tag).append(">\r\n");
+      Put(scratch_.data(), scratch_.size());
     }
   }
   head_.clear();
@@ -606,7 +622,8 @@ Text ComposeReaderContentsPage(TextView charset, TextView title, const std::vect
 }
 
 Text ComposeReaderPage(const ReaderPageInfo& info, TextView text) {
-  const std::string bytes = PageBytesOf(text);
+  std::string bytes;
+  AppendPageBytes(bytes, text);
   ReaderTextPage composer;
   composer.BeginScan();
   composer.Scan(bytes);

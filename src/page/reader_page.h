@@ -129,6 +129,7 @@ class ReaderTextPage {
   // The line's units so far (a heading's length and one more at most), their
   // number, and whether one of them is more than indent.
   std::string head_;
+  Text units_;  // the same as units, once the line ends
   size_t headUnits_ = 0;
   bool begun_ = false;
   unsigned char carry_[4] = {};  // a unit cut by the end of a piece
@@ -145,6 +146,8 @@ class ReaderTextPage {
   size_t capacity_ = 0;
   size_t used_ = 0;
   size_t lost_ = 0;
+  Text title_;           // a heading's, as the page shows it
+  std::string scratch_;  // a heading's bytes
 };
 
 // A picture's page in the reading layout: the picture fitted to the screen

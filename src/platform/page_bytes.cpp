@@ -37,9 +37,10 @@ void AppendPageUnits(Text& out, PageBytes form, std::string_view bytes) {
   }
 }
 
-std::string PageBytesOf(TextView text) {
-  std::string out(text.size() * 3, '\0');
-  char* o = out.data();
+void AppendPageBytes(std::string& out, TextView text) {
+  const size_t start = out.size();
+  out.resize(start + text.size() * 3);
+  char* o = out.data() + start;
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t u = text[i];
     if (utf::PairAt(text.data(), i, text.size())) {
@@ -52,7 +53,6 @@ std::string PageBytesOf(TextView text) {
     }
   }
   out.resize(static_cast<size_t>(o - out.data()));
-  return out;
 }
 
 size_t AppendPageText(std::string& out, PageBytes form, TextView text) {

@@ -69,8 +69,8 @@ char16_t UnitAt(PageBytes form, const unsigned char* p);
 // The units of `bytes`, whole units in `form`.
 void AppendPageUnits(Text& out, PageBytes form, std::string_view bytes);
 
-// A text handed over as units, in the Utf8 form.
-std::string PageBytesOf(TextView text);
+// Appends a text handed over as units in the Utf8 form.
+void AppendPageBytes(std::string& out, TextView text);
 
 // Appends `text` in `form` as a page holds it (no marks); gives how many of
 // its characters the code page lacks, each written as one "?".

@@ -224,7 +224,8 @@ TEST(ReaderContentsPage, ListsEachEntryEscapedInTheReaderStyle) {
 TEST(ReaderPage, PiecesOfAnySizeGiveTheSamePage) {
   const Text text = u"　　第1章 开始\r\n" + Text(60, u'长') + u"<&>\U0001F600\r\n\r\n第2章\n尾";
   const ReaderPageInfo info{u"utf-8", u"t", false, {}, u"下.html", u"index.html"};
-  const std::string utf8 = PageBytesOf(text);
+  std::string utf8;
+  AppendPageBytes(utf8, text);
   for (const PageBytes form : {PageBytes::Utf8, PageBytes::CodePage}) {
     std::string bytes = utf8;
     if (form == PageBytes::CodePage) {
