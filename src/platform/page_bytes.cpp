@@ -5,6 +5,9 @@
 
 namespace quill {
 
+namespace {
+
+// The unit at `p`, a whole unit in `form` below U+10000.
 char16_t UnitAt(PageBytes form, const unsigned char* p) {
   const unsigned char b = p[0];
   if (b < 0x80) return b;
@@ -13,10 +16,10 @@ char16_t UnitAt(PageBytes form, const unsigned char* p) {
     return b == 0x80 ? u'\u20AC' : AnsiPairUnit(b, p[1]);
   }
   if (b < 0xE0) return static_cast<char16_t>((b & 0x1F) << 6 | (p[1] & 0x3F));
-  if (b < 0xF0) return static_cast<char16_t>((b & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
-  const char32_t value = (b & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
-  return static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
+  return static_cast<char16_t>((b & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
 }
+
+}  // namespace
 
 void AppendPageUnits(Text& out, PageBytes form, std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -63,9 +63,6 @@ constexpr char16_t LostMarkUnit(char16_t u) {
   return line(u >> 8) || line(u & 0xFF) ? u'\uFFFD' : u;
 }
 
-// The unit at `p`, a whole unit in `form`: its first, for one beyond U+FFFF.
-char16_t UnitAt(PageBytes form, const unsigned char* p);
-
 // The units of `bytes`, whole units in `form`.
 void AppendPageUnits(Text& out, PageBytes form, std::string_view bytes);
 

@@ -19,6 +19,11 @@ class HeadingRule : public testing::TestWithParam<HeadingCase> {};
 
 TEST_P(HeadingRule, TellsTitlesFromProse) {
   EXPECT_EQ(HeadingOf(GetParam().line), GetParam().level);
+  // The quick look that passes over most lines never passes over a title.
+  const TextView start = ParagraphText(GetParam().line);
+  if (GetParam().level != HeadingLevel::None) {
+    EXPECT_TRUE(MayBeginHeading(start.front()));
+  }
 }
 
 constexpr HeadingLevel kNone = HeadingLevel::None, kChapter = HeadingLevel::Chapter,
@@ -41,7 +46,11 @@ INSTANTIATE_TEST_SUITE_P(
         HeadingCase{"Prologue", u"序章", kChapter}, HeadingCase{"WedgeWithTitle", u"楔子 一场雨", kChapter},
         HeadingCase{"AfterwordWithColon", u"后记：写在最后", kChapter},
         HeadingCase{"ExtraRunsOn", u"番外一 小师妹", kChapter}, HeadingCase{"EndingAlone", u"尾声", kChapter},
+        HeadingCase{"Lead", u"引子", kChapter}, HeadingCase{"Foreword", u"序言", kChapter},
+        HeadingCase{"PrefaceWithTitle", u"前言 写给读者", kChapter},
+        HeadingCase{"FinalChapterWithDot", u"终章·归来", kChapter},
         HeadingCase{"EnglishChapter", u"Chapter 12", kChapter},
+        HeadingCase{"EnglishLowerCase", u"chapter 3", kChapter},
         HeadingCase{"EnglishChapterTitled", u"CHAPTER XII: The Storm", kChapter},
         // False friends and prose.
         HeadingCase{"PartOf", u"第三部分是总结", kNone}, HeadingCase{"ClassPeriod", u"第二节课是数学", kNone},
