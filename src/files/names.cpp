@@ -38,6 +38,10 @@ Text TriperName(TextView fileName) {
   return Text(fileName.substr(0, dot));
 }
 
+Text PagePathOf(TextView source) {
+  return TriperName(source) + u".html";
+}
+
 Text GetName(TextView sPath) {
   const TextView component = TextView(sPath).substr(0, static_cast<size_t>(WalkStart(sPath)));
   const size_t sep = component.find_last_of(kSep);

@@ -15,6 +15,10 @@ Text TriperSuffix(TextView fileName);
 // none or ends in the separator.
 Text TriperName(TextView fileName);
 
+// Where a source's page is written: beside it, its extension replaced by
+// ".html".
+Text PagePathOf(TextView source);
+
 // The last component without its extension (the component before a closing
 // separator when the path ends in one).
 Text GetName(TextView sPath);

@@ -503,8 +503,7 @@ void ReaderTextPage::EndHead() {
     const TextView shown = TrimEnd(units_);
     if (level == HeadingLevel::None) {
       if (composing_) {
-        Put("<p>", 3);
-        Body(reinterpret_cast<const unsigned char*>(head_.data()), 0, head_.size());
+        Open();
         Put("</p>\r\n", 6);
       }
     } else if (!composing_) {

@@ -90,7 +90,7 @@ std::map<Text, Text> ContentsNamesAside(const std::vector<Text>& sources, TextVi
   // case is the same file on some systems.
   std::map<Text, std::set<Text>> pagesIn;
   for (const Text& source : sources) {
-    pagesIn[ParentOf(source)].insert(LowerAscii(GetNameWithSuffix(TriperName(source) + u".html")));
+    pagesIn[ParentOf(source)].insert(LowerAscii(GetNameWithSuffix(PagePathOf(source))));
   }
   const size_t dot = indexName.find_last_of(u'.');
   const TextView stem = dot == TextView::npos ? indexName : indexName.substr(0, dot);
@@ -109,7 +109,7 @@ std::map<Text, Text> ContentsNamesAside(const std::vector<Text>& sources, TextVi
 
 const Text* SourceClashingWithIndex(const std::vector<Text>& sources, TextView indexName) {
   for (const Text& source : sources) {
-    if (GetNameWithSuffix(TriperName(source) + u".html") == indexName) return &source;
+    if (GetNameWithSuffix(PagePathOf(source)) == indexName) return &source;
   }
   return nullptr;
 }

@@ -88,8 +88,8 @@ std::vector<std::pair<Text, Text>> Neighbours(const std::vector<Text>& files) {
     const std::pair<Text, bool> key{files[i].substr(0, files[i].find_last_of(kSep) + 1),
                                     LowerAscii(TriperSuffix(files[i])) == kTextKind};
     if (const auto before = lastInFolder.find(key); before != lastInFolder.end()) {
-      neighbours[i].first = GetNameWithSuffix(TriperName(files[before->second]) + u".html");
-      neighbours[before->second].second = GetNameWithSuffix(TriperName(files[i]) + u".html");
+      neighbours[i].first = GetNameWithSuffix(PagePathOf(files[before->second]));
+      neighbours[before->second].second = GetNameWithSuffix(PagePathOf(files[i]));
     }
     lastInFolder[key] = i;
   }
@@ -271,7 +271,7 @@ End Conversion::Convert() {
     host.SetStatus(options.update ? ProgressText(last, i) + msg::SkippedSoFar(counts.skipped) : ProgressText(last, i));
     const Text ext = LowerAscii(TriperSuffix(p));
     const Text title = GetName(p);
-    const Text path = TriperName(p) + u".html";
+    const Text path = PagePathOf(p);
     const bool picture = ext != kTextKind;
     PageReport report{picture ? PageReport::Kind::Picture : PageReport::Kind::TextFile, PageReport::Action::Written,
                       p, path, std::nullopt, std::nullopt, std::nullopt};
@@ -361,7 +361,7 @@ End Conversion::Convert() {
 End Conversion::DryRun() {
   const Text charset = host.Gb2312Chosen() ? Text(u"gb2312") : host.Utf8Chosen() ? Text(u"utf-8") : Text();
   for (const Text& p : state.sFiles) {
-    const Text path = TriperName(p) + u".html";
+    const Text path = PagePathOf(p);
     const bool picture = LowerAscii(TriperSuffix(p)) != kTextKind;
     PageReport report{picture ? PageReport::Kind::Picture : PageReport::Kind::TextFile,
                       PageReport::Action::WouldWrite, p, path, std::nullopt, std::nullopt, std::nullopt};

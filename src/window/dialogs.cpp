@@ -11,7 +11,6 @@
 #include "window/qt_text.h"
 #include "window_rules/window_rules.h"
 
-
 namespace quill::window {
 
 namespace {
